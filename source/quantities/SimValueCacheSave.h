@@ -1,0 +1,50 @@
+// One save of the solution-value cache's files, which the replacement of the header commits.
+#pragma once
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "orvex/core/AString.h"
+
+class IManagedFileService;
+class MinorVVsCache;
+
+namespace rep {
+
+// The minor-cache files of a save go to fresh names that the header on disk does not name, so
+// until the header is replaced the files on disk stay the previous save's, whole. A save that is
+// not committed removes what it wrote and gives the caches back their previous names.
+class SimValueCacheSave {
+public:
+  // `header`: the header file's name; `onDisk`: the minor files that the header on disk names.
+  SimValueCacheSave(IManagedFileService& files, const AString& header, const std::set<AString>& onDisk);
+  // Rolls back a save that was not committed.
+  ~SimValueCacheSave();
+  SimValueCacheSave(const SimValueCacheSave&) = delete;
+  SimValueCacheSave& operator=(const SimValueCacheSave&) = delete;
+
+  // Writes the cache to a fresh file and gives it that name; false when no file can be made or
+  // written.
+  bool WriteMinor(MinorVVsCache& minor);
+  // Once the header naming `named` is in place: removes the files that the previous header named
+  // and the leftovers of this cache's own naming that `named` does not hold.
+  void Commit(const std::set<AString>& named);
+
+  // Whether a file of the folder has a name this cache's minor files are given; another cache's
+  // files in the same folder never have.
+  static bool IsOwnMinorFile(const AString& header, const AString& name);
+
+private:
+  void Remove(const AString& name);
+
+  IManagedFileService& m_files;
+  AString m_header;
+  AString m_prefix;                                           // of this cache's minor files
+  const std::set<AString>& m_onDisk;                          // the caller's, held for the save's life
+  std::vector<AString> m_made;                                // by this save, removed unless committed
+  std::vector<std::pair<MinorVVsCache*, AString>> m_renamed;  // with the name to give back; not owned
+  bool m_committed = false;
+};
+
+}  // namespace rep
