@@ -9,7 +9,9 @@
 // repaired to follow it, and undo; last, a report pasted into a second design whose solution has
 // the same name but other sweep values, with the rebuilt point set and the messages, and undone.
 // What it writes is kept in the folder given as second argument, so
-// that it can be opened afterwards.
+// that it can be opened afterwards. The engine's soft assertions are for a developer, not for the
+// user's output: they go to asserts.log in that folder, to the file that REP_DEMO_ASSERTS names,
+// or, with REP_DEMO_ASSERTS=stderr, to stderr.
 #include <dlfcn.h>
 
 #include <cmath>
@@ -77,6 +79,8 @@
 #include "refhost/ReferenceDesktop.h"
 #include "refhost/ReferenceReportManagerOwner.h"
 #include "refhost/ReferenceSolutionManager.h"
+
+#include "DeveloperAssertLog.h"
 
 namespace {
 
@@ -174,6 +178,24 @@ private:
   fs::path m_root;
   FreeFileNumbers m_numbers;
 };
+
+// Where the engine's soft assertions went, when it raised any: told when they are not a file that
+// the summary lists. `askedName` is the log file that was asked for.
+void PrintAssertsKept(const DeveloperAssertLog& asserts, const std::string& askedName) {
+  if (asserts.Count() == 0) return;
+  const std::string raised = "the engine raised " + std::to_string(asserts.Count()) + " soft assertion" +
+                             (asserts.Count() == 1 ? "" : "s");
+  if (asserts.ToStderr())
+    std::printf("%s, shown on stderr\n", raised.c_str());
+  else if (asserts.Failure().empty())
+    std::printf("%s, kept for a developer in %s\n", raised.c_str(), asserts.Path().c_str());
+  else if (!asserts.Path().empty())
+    std::printf("%s, kept for a developer in %s, as %s could not be made: %s\n", raised.c_str(),
+                asserts.Path().c_str(), askedName.c_str(), asserts.Failure().c_str());
+  else
+    std::printf("%s, not kept: %s could not be made: %s\n", raised.c_str(), askedName.c_str(),
+                asserts.Failure().c_str());
+}
 
 void PrintReports(const char* title, const rep::IReportManager& mgr) {
   std::printf("%s\n", title);
@@ -1151,10 +1173,17 @@ int main(int argc, char** argv) {
   }
   // Only what an earlier run wrote goes, so that the cache files are numbered from 1 again.
   for (const char* written : {"project.txt", "imported_project.txt", "measured.csv", "return_loss.csv", "svcache",
-                              "outputvars_project.txt", "carried_plot.txt"}) {
+                              "outputvars_project.txt", "carried_plot.txt", "asserts.log"}) {
     fs::remove_all(folder / written, ec);
     if (ec) Complain("could not remove " + (folder / written).string() + ", left by an earlier run: " + ec.message());
   }
+  // The engine raises its soft assertions as ever; this host keeps them out of the user's output.
+  const char* assertsTo = std::getenv("REP_DEMO_ASSERTS");
+  const bool assertsToStderr = assertsTo && std::strcmp(assertsTo, "stderr") == 0;
+  const bool assertsInFolder = !assertsTo || !*assertsTo || assertsToStderr;
+  const std::string assertsFile = assertsInFolder ? (folder / "asserts.log").string() : assertsTo;
+  DeveloperAssertLog asserts(assertsFile, assertsToStderr);
+
   void* handle = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     Complain(std::string("cannot load ") + plugin + ": " + dlerror());
@@ -1283,6 +1312,8 @@ int main(int argc, char** argv) {
   Heading("Summary");
   std::printf("  %-4s reports defined, renamed with undo and redo, saved and loaded\n", firstOk ? "ok" : "FAIL");
   for (size_t i = 0; i < passed.size(); ++i) std::printf("  %-4s %s\n", passed[i] ? "ok" : "FAIL", steps[i].shows);
+  const bool assertsListed = assertsInFolder && asserts.Count() > 0 && asserts.Path() == assertsFile;
+  if (assertsListed) Wrote("asserts.log", "the engine's soft assertions, for a developer");
   std::vector<std::pair<std::string, std::string>> kept;
   for (const auto& file : WrittenFiles())
     if (fs::exists(folder / file.first, ec)) kept.push_back(file);
@@ -1291,6 +1322,7 @@ int main(int argc, char** argv) {
   else
     std::printf("the files written are kept in %s:\n", folder.c_str());
   for (const auto& file : kept) std::printf("  %-24s %s\n", file.first.c_str(), file.second.c_str());
+  if (!assertsListed) PrintAssertsKept(asserts, assertsInFolder ? "asserts.log" : assertsFile);
   Print(status == 0 ? "done" : "failed");
   return status;
 }

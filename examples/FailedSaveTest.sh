@@ -7,7 +7,7 @@
 #   writable   into a fresh folder, where every step saves what it says
 # Its output, stdout and stderr in one, is checked: each line whole, no claim of a file that is not
 # there, every failed save naming its file and the system's reason, the summary listing only files
-# that exist.
+# that exist, and no soft assertion in it: those go to the developer's log, which is checked too.
 demo="$1"
 plugin="$2"
 mode="${3:-read-only}"
@@ -53,9 +53,12 @@ case "$mode" in
     exit 2
     ;;
 esac
-trap cleanup EXIT
+# The demo's temporary folder, where its log goes when the folder may not hold it.
+scratch=$(mktemp -d) || exit 1
+chmod 0777 "$scratch"
+trap 'cleanup; rm -rf "$scratch"' EXIT
 
-out=$($as_user "$demo" "$plugin" "$folder" 2>&1)
+out=$($as_user env -u REP_DEMO_ASSERTS TMPDIR="$scratch" "$demo" "$plugin" "$folder" 2>&1)
 status=$?
 failures=0
 fail() {
@@ -132,9 +135,47 @@ else
     fail "the summary does not say that no file was written"
 fi
 
+# Soft assertions are for a developer: none in the user's output, each in the log that the summary
+# names (asserts.log among the files written, or a file it names), and the log only if it is named.
+if printf '%s\n' "$out" | grep -q 'soft assertion:'; then
+  fail "a soft assertion in the user's output: $(printf '%s\n' "$out" | grep 'soft assertion:' | head -n 1)"
+fi
+log=""
+if printf '%s\n' "$listed" | grep -qxF asserts.log; then
+  log="$folder/asserts.log"
+elif [ -e "$folder/asserts.log" ]; then
+  fail "asserts.log is there, but the summary does not list it"
+fi
+kept=$(printf '%s\n' "$out" | sed -n 's/^the engine raised [0-9]* soft assertions*, kept for a developer in \([^ ,]*\).*/\1/p')
+[ -z "$kept" ] || log="$kept"
+if [ -n "$log" ]; then
+  [ -s "$log" ] || fail "the log of soft assertions $log is not there or empty"
+  raised=$(printf '%s\n' "$out" | sed -n 's/^the engine raised \([0-9]*\) soft assertion.*/\1/p')
+  if [ -n "$raised" ] && [ "$(grep -c '^soft assertion: ' "$log")" != "$raised" ]; then
+    fail "the summary says $raised soft assertions, the log $log holds $(grep -c '^soft assertion: ' "$log")"
+  fi
+fi
+if [ "$mode" != writable ]; then
+  # The engine still raises its assertion when the cache header cannot be made; this run's
+  # temporary folder takes the log that the demo's folder cannot.
+  case "$log" in
+    "$scratch"/*) ;;
+    *) fail "no log of soft assertions in the temporary folder $scratch: ${log:-none named}" ;;
+  esac
+  printf '%s\n' "$out" | grep -qx "the engine raised [0-9]* soft assertions*, kept for a developer in $log, as asserts.log could not be made: $why" ||
+    fail "the summary does not say where the soft assertions went and why not into asserts.log"
+  if [ -z "$log" ] || ! grep -qE '^soft assertion: .*SimValueDataCache\.cpp:[0-9]+: !"Unable to create cache header file"$' "$log"; then
+    fail "the log of soft assertions does not hold the cache header's"
+  fi
+fi
+
 if [ "$failures" != 0 ]; then
   echo "--- the demo's output:"
   printf '%s\n' "$out"
+  if [ -n "$log" ] && [ -f "$log" ]; then
+    echo "--- the log of soft assertions $log:"
+    cat "$log"
+  fi
   exit 1
 fi
 echo "the demo said only what happened ($mode)"
