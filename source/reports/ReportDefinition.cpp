@@ -757,6 +757,21 @@ bool CurvesFitTheData(IAbstractTraceData& data) {
   return curves <= data.GetNumCurves();
 }
 
+// Tells the user which trace of `report` a read left out: by the name its block gives, else by its
+// place among the traces read (from 1).
+void TellTraceLeftOut(const AString& report, const io::CBlock* tdBlock, size_t item) {
+  AString name;
+  if (tdBlock) {
+    *tdBlock >> io::NamedValue(CommonTraceData::kTraceName, name);
+    tdBlock->ResetFound(true);
+  }
+  const AString trace = name.empty() ? L"at position " + i18n::MakeNumberString(static_cast<long>(item + 1))
+                                     : L"\"" + name + L"\"";
+  ReportManager::PostTextMessage(VelmorMessage::kError, L"The trace " + trace + L" of " +
+                                                            ReportManager::Named(L"report", report) +
+                                                            L" could not be read and was left out.");
+}
+
 }  // namespace
 
 bool ReportDefinition::WriteTracesWithData(io::CBlock& block, const std::vector<long>& traceIDs) {
@@ -874,6 +889,7 @@ bool ReportDefinition::ReadTracesWithData(io::CBlock& block, IReportPasteListene
     ORVEX_ASSERT(tdBlock);
     std::unique_ptr<ImportedTraceDefinition> trace = tdBlock ? ReadTraceWithData(*tdBlock, listener, namer) : nullptr;
     if (!trace) {
+      TellTraceLeftOut(GetReportName(), tdBlock, item);
       whole = false;
       continue;
     }

@@ -110,7 +110,7 @@ public:
   // no trace of the report or a trace's data could not be written (that trace is left out).
   bool WriteTracesWithData(io::CBlock& block, const std::vector<long>& traceIDs);
   // Adds the traces of "Traces" as imported traces with undo; false when the block is missing or
-  // any trace failed (the others are still added).
+  // any trace failed (the others are still added, and the user is told of each one left out).
   bool ReadTracesWithData(io::CBlock& block, IReportPasteListener* listener, IVelmorCommand* cmd);
   // The traces that ReadTracesWithData may add from `block`, each with a new ID and a version of its
   // own: every item of "Traces", read or not.

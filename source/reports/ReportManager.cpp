@@ -353,11 +353,15 @@ bool ReportManager::HasIDsLeftFor(const AString& what, long ids, long versionIDs
   else if (m_versionIDServer.CountIDsLeft() < versionIDs)
     missing = L"version ID";
   if (!missing) return true;
-  VelmorMessage msg(VelmorMessage::kError, 0, kTextMessage, 0, 6, MessageManagerStrings::kNullStr,
-                    MessageManagerStrings::kNullStr, false);
-  msg.AddArg(AString(L"No ") + missing + L" is left for " + what + L".", 0);
-  if (IMessageManager* manager = GetGlobalIMessageManager()) manager->PostMessage(msg);
+  PostTextMessage(VelmorMessage::kError, AString(L"No ") + missing + L" is left for " + what + L".");
   return false;
+}
+
+void ReportManager::PostTextMessage(int severity, const AString& text) {
+  VelmorMessage msg(severity, 0, kTextMessage, 0, 6, MessageManagerStrings::kNullStr, MessageManagerStrings::kNullStr,
+                    false);
+  msg.AddArg(text, 0);
+  if (IMessageManager* manager = GetGlobalIMessageManager()) manager->PostMessage(msg);
 }
 
 AString ReportManager::Named(const wchar_t* kind, const AString& name) {

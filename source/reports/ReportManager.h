@@ -166,6 +166,8 @@ public:
   bool HasIDsLeftFor(const AString& what, long ids, long versionIDs);
   // `the report "R"`, `the trace "T"`: what a creation names when no ID is left for it.
   static AString Named(const wchar_t* kind, const AString& name);
+  // Tells the user `text`, a whole sentence the engine words itself (no catalogue entry).
+  static void PostTextMessage(int severity, const AString& text);
   // The version IDs that copies of these traces draw as they are made: a copy of stored data is
   // built anew.
   static long VersionIDsDrawnByCopying(const std::vector<IBaseTraceDefinition*>& traces);

@@ -1177,6 +1177,56 @@ void HoldReadBack(reptest::PasteDesign& design, const std::function<void(rep::Re
   EXPECT_EQ(io::kNoError, design.mgr->DoDataExchange(project, true));
 }
 
+// Gives the design the report "Held", read back so that `idsLeft` IDs and `versionsLeft` versions
+// are left to issue.
+void HoldWithIDsLeft(reptest::PasteDesign& design, long idsLeft, long versionsLeft) {
+  HoldReadBack(design, [&](rep::ReportDefinition& held) {
+    held.SetReportID(kLastIssued - idsLeft);
+    held.GetTraces().front()->SetIDAndVersionID(held.GetTraces().front()->GetID(), kLastIssued - versionsLeft);
+  });
+  ASSERT_EQ(idsLeft, id::endID - design.mgr->PeekNextUniqueID());
+  ASSERT_EQ(versionsLeft, id::endID - design.mgr->PeekNextVersionID());
+}
+
+// Reads into `reread` the project that the design saves.
+void ReadBackSaved(rep::ReportManager& reread, reptest::PasteDesign& design) {
+  io::CBlock saved = WrittenProject(design);
+  EXPECT_EQ(io::kNoError, reread.DoDataExchange(saved, true));
+}
+
+// Adds the report `name` of imported traces, one per name, each holding its own curves.
+long AddImportedReport(reptest::PasteDesign& design, const AString& name, const std::vector<const wchar_t*>& traces) {
+  const long reportID = design.AddReport(name, {});
+  std::vector<rep::BaseTraceDefinition*> imported;
+  for (const wchar_t* traceName : traces) {
+    auto* trace =
+        new rep::ImportedTraceDefinition(*design.mgr, L"lab.csv", traceName, {L"Freq", L"Y"}, ExtTraceInfo(), false);
+    rep::ConcreteTraceData* data = reptest::TwoCurvesOverFreq(*design.mgr, 0);
+    data->SetTraceName(traceName);
+    trace->SetTraceData(data);
+    trace->SetIDAndVersionID(design.mgr->GetNewUniqueID(), 0);
+    imported.push_back(trace);
+  }
+  design.Report(reportID).AddNewTraceDefinitions(imported, nullptr);
+  return reportID;
+}
+
+std::vector<long> TraceIDsOf(rep::ReportManager& mgr, long reportID) {
+  std::vector<long> ids;
+  mgr.GetReportDefinition(reportID)->GetTraceIDs(ids);
+  return ids;
+}
+
+// What a reader of each trace's data sees, trace by trace.
+std::vector<std::string> CurvesOf(rep::ReportManager& mgr, long reportID) {
+  std::vector<std::string> out;
+  for (long id : TraceIDsOf(mgr, reportID)) {
+    rep::ITraceData* data = mgr.GetReportDataManagerForEdit()->GetITraceData(id);
+    out.push_back(data ? reptest::Describe(*data) : "no data");
+  }
+  return out;
+}
+
 }  // namespace
 
 // A project read with its report at the last ID a server issues, or its trace at the last version:
@@ -1361,47 +1411,17 @@ TEST(ReportManagerIDs, ReportsReadWithDataNearTheTopGoInWholeOrNotAtAll) {
       {100, 2, L"No version ID is left for the report \"R\"."},
       {100, 3, nullptr},
   };
-  auto traceIDs = [](rep::ReportManager& mgr, long reportID) {
-    std::vector<long> ids;
-    mgr.GetReportDefinition(reportID)->GetTraceIDs(ids);
-    return ids;
-  };
-  auto curves = [&](rep::ReportManager& mgr, long reportID) {
-    std::vector<std::string> out;
-    for (long id : traceIDs(mgr, reportID)) {
-      rep::ITraceData* data = mgr.GetReportDataManagerForEdit()->GetITraceData(id);
-      out.push_back(data ? reptest::Describe(*data) : "no data");
-    }
-    return out;
-  };
-
   // The report "R" of three traces, each holding its own curves.
   reptest::PasteDesign source(1, 100);
-  const long sourceReport = source.AddReport(L"R", {});
-  std::vector<rep::BaseTraceDefinition*> imported;
-  for (const wchar_t* name : {L"Cold", L"Warm", L"Hot"}) {
-    auto* trace =
-        new rep::ImportedTraceDefinition(*source.mgr, L"lab.csv", name, {L"Freq", L"Y"}, ExtTraceInfo(), false);
-    rep::ConcreteTraceData* data = reptest::TwoCurvesOverFreq(*source.mgr, 0);
-    data->SetTraceName(name);
-    trace->SetTraceData(data);
-    trace->SetIDAndVersionID(source.mgr->GetNewUniqueID(), 0);
-    imported.push_back(trace);
-  }
-  source.Report(sourceReport).AddNewTraceDefinitions(imported, nullptr);
+  const long sourceReport = AddImportedReport(source, L"R", {L"Cold", L"Warm", L"Hot"});
   io::CBlock written(L"Reports");
   ASSERT_TRUE(source.mgr->WriteReportsWithData(written, {sourceReport}));
-  const std::vector<std::string> sourceCurves = curves(*source.mgr, sourceReport);
+  const std::vector<std::string> sourceCurves = CurvesOf(*source.mgr, sourceReport);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.idsLeft) + " IDs and " + std::to_string(c.versionsLeft) + " versions left");
     reptest::PasteDesign design(2, 200);
-    HoldReadBack(design, [&](rep::ReportDefinition& held) {
-      held.SetReportID(kLastIssued - c.idsLeft);
-      held.GetTraces().front()->SetIDAndVersionID(held.GetTraces().front()->GetID(), kLastIssued - c.versionsLeft);
-    });
-    ASSERT_EQ(c.idsLeft, id::endID - design.mgr->PeekNextUniqueID());
-    ASSERT_EQ(c.versionsLeft, id::endID - design.mgr->PeekNextVersionID());
+    ASSERT_NO_FATAL_FAILURE(HoldWithIDsLeft(design, c.idsLeft, c.versionsLeft));
     const std::vector<long> before = design.ReportIDs();
     const std::string beforeText = io::BlockToText(WrittenProject(design)).ToUtf8();
     orvex::test::Messages().Clear();
@@ -1420,20 +1440,74 @@ TEST(ReportManagerIDs, ReportsReadWithDataNearTheTopGoInWholeOrNotAtAll) {
       EXPECT_TRUE(reptest::PostedWithArgs().empty());
       ASSERT_EQ(before.size() + 1, after.size());
       EXPECT_EQ(AString(L"R"), design.mgr->GetReportDefinition(after.back())->GetReportName());
-      EXPECT_EQ(sourceCurves, curves(*design.mgr, after.back()));
+      EXPECT_EQ(sourceCurves, CurvesOf(*design.mgr, after.back()));
       EXPECT_EQ(3u, listener.TraceIDChanges().size());
     }
     orvex::test::Messages().Clear();
 
     rep::ReportManager reread(&design.owner, true);
-    io::CBlock saved = WrittenProject(design);
-    EXPECT_EQ(io::kNoError, reread.DoDataExchange(saved, true));
+    ReadBackSaved(reread, design);
     std::vector<long> rereadIDs;
     reread.GetReportIDs(rereadIDs);
     ASSERT_EQ(after, rereadIDs);
-    for (long id : after) EXPECT_EQ(traceIDs(*design.mgr, id), traceIDs(reread, id));
+    for (long id : after) EXPECT_EQ(TraceIDsOf(*design.mgr, id), TraceIDsOf(reread, id));
     if (!c.message) {
-      EXPECT_EQ(sourceCurves, curves(reread, after.back()));
+      EXPECT_EQ(sourceCurves, CurvesOf(reread, after.back()));
     }
+  }
+}
+
+// A report refused for want of IDs, or of versions, is passed over: the reports after it in the
+// block still go in, each whole, and what is held saves and reads back.
+TEST(ReportManagerIDs, ReportsReadWithDataGoOnPastOneRefused) {
+  // "R" takes 6 IDs and 5 versions, "S" 3 and 2, "U" 2 and 1: each case leaves just enough for the
+  // last two.
+  struct Case {
+    long idsLeft, versionsLeft;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {5, 100, L"No ID is left for the report \"R\"."},
+      {100, 3, L"No version ID is left for the report \"R\"."},
+  };
+  reptest::PasteDesign source(1, 100);
+  const long r = AddImportedReport(source, L"R", {L"R1", L"R2", L"R3", L"R4", L"R5"});
+  const long s = AddImportedReport(source, L"S", {L"S1", L"S2"});
+  const long u = AddImportedReport(source, L"U", {L"U1"});
+  io::CBlock written(L"Reports");
+  ASSERT_TRUE(source.mgr->WriteReportsWithData(written, {r, s, u}));
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.idsLeft) + " IDs and " + std::to_string(c.versionsLeft) + " versions left");
+    reptest::PasteDesign design(2, 200);
+    ASSERT_NO_FATAL_FAILURE(HoldWithIDsLeft(design, c.idsLeft, c.versionsLeft));
+    const std::vector<long> before = design.ReportIDs();
+    orvex::test::Messages().Clear();
+
+    io::CBlock block = written;
+    refhost::RecordingPasteListener listener;
+    VelmorCommand cmd;
+    design.mgr->ReadReportsWithData(block, &listener, &cmd);
+    cmd.EndDo();
+    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", c.message}}), reptest::PostedWithArgs());
+    orvex::test::Messages().Clear();
+    const std::vector<long> after = design.ReportIDs();
+    ASSERT_EQ(before.size() + 2, after.size());
+    const long newS = after[after.size() - 2];
+    const long newU = after.back();
+    EXPECT_EQ(AString(L"S"), design.mgr->GetReportDefinition(newS)->GetReportName());
+    EXPECT_EQ(AString(L"U"), design.mgr->GetReportDefinition(newU)->GetReportName());
+    EXPECT_EQ(CurvesOf(*source.mgr, s), CurvesOf(*design.mgr, newS));
+    EXPECT_EQ(CurvesOf(*source.mgr, u), CurvesOf(*design.mgr, newU));
+    EXPECT_EQ((std::vector<std::pair<AString, AString>>{{L"S", L"S"}, {L"U", L"U"}}), listener.ReportNameChanges());
+    EXPECT_EQ(3u, listener.TraceIDChanges().size());
+
+    rep::ReportManager reread(&design.owner, true);
+    ReadBackSaved(reread, design);
+    std::vector<long> rereadIDs;
+    reread.GetReportIDs(rereadIDs);
+    ASSERT_EQ(after, rereadIDs);
+    EXPECT_EQ(CurvesOf(*source.mgr, s), CurvesOf(reread, newS));
+    EXPECT_EQ(CurvesOf(*source.mgr, u), CurvesOf(reread, newU));
   }
 }

@@ -10,6 +10,7 @@
 #include "reports/ImportedTraceDefinition.h"
 #include "RepTest.h"
 #include "reports/ReportDefinitionCmdInfo.h"
+#include "PasteFixture.h"
 #include "StoredTraceFixture.h"
 #include "orvex/core/VelmorCommand.h"
 #include "orvex/io/BlockFile.h"
@@ -183,6 +184,98 @@ TEST_F(ReportsWithDataTest, WriterSkipsUnknownReportsAndReaderSkipsWhatIsNoRepor
   ids.clear();
   m_target.GetReportIDs(ids);
   EXPECT_EQ(4u, ids.size());
+}
+
+// A trace whose block does not read is left out and the user is told which; the traces beside it
+// come with their data, and what is held saves and reads back. Whole reports and traces read into
+// a report already held share the reading of "Traces", and so the message.
+TEST_F(ReportsWithDataTest, ATraceThatDoesNotReadIsLeftOutAndTold) {
+  const long source = AddReport(L"R");
+  AddImported(source, {L"Cold", L"Warm", L"Hot"});
+  io::CBlock written(L"Clip");
+  ASSERT_TRUE(Mgr().WriteReportsWithData(written, {source}));
+  const std::wstring text = io::BlockToText(written);
+  const std::vector<std::string> all = Curves(Mgr(), source);
+  ASSERT_EQ(3u, all.size());
+  const std::vector<std::string> kept{all[0], all[2]};
+
+  struct Damage {
+    const wchar_t* from;
+    const wchar_t* to;
+  };
+  struct Case {
+    std::vector<Damage> damages;  // each made in the block of "Warm"
+    const char* assertion;        // null: none is raised
+    const wchar_t* message;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{{L"TraceComponents {", L"Comps {"}},
+       "0",
+       L"The trace \"Warm\" of the report \"R\" could not be read and was left out.",
+       "no components"},
+      {{{L"TraceDataComps {", L"Comps {"}},
+       "0",
+       L"The trace \"Warm\" of the report \"R\" could not be read and was left out.",
+       "components that do not read"},
+      {{{L"CurvesInfo {", L"Curves {"}},
+       "0",
+       L"The trace \"Warm\" of the report \"R\" could not be read and was left out.",
+       "no curves"},
+      {{{L"\"0\"(2,", L"\"0\"(\"two\","}},
+       nullptr,
+       L"The trace \"Warm\" of the report \"R\" could not be read and was left out.",
+       "a curve whose count does not read"},
+      {{{L"TraceName = \"Warm\"", L"TraceName = 7"}, {L"CurvesInfo {", L"Curves {"}},
+       "0",
+       L"The trace at position 2 of the report \"R\" could not be read and was left out.",
+       "no curves, and a name that does not read"},
+  };
+  enum Reader { kReports, kTraces };
+  for (Reader reader : {kReports, kTraces}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(reader == kReports ? "reports: " : "traces: ") + c.why);
+      std::wstring damaged = text;
+      const size_t warm = damaged.find(L"TraceName = \"Warm\"");
+      ASSERT_NE(std::wstring::npos, warm);
+      for (const Damage& d : c.damages) {
+        const size_t at = damaged.find(d.from, warm);
+        ASSERT_NE(std::wstring::npos, at) << AString(damaged).ToUtf8();
+        damaged.replace(at, wcslen(d.from), d.to);
+      }
+      io::CBlock block;
+      ASSERT_TRUE(io::BlockFromText(damaged, block));
+
+      rep::ReportManager target(&m_owner, true);
+      long reportID = 0;
+      if (reader == kTraces) reportID = target.AddReportDefinition(*target.CreateReportDefinition(L"R"), nullptr);
+      orvex::test::Messages().Clear();
+      refhost::RecordingPasteListener listener;
+      VelmorCommand cmd;
+      if (reader == kReports) {
+        target.ReadReportsWithData(block, &listener, &cmd);
+        reportID = ReportNamed(target, L"R");
+      } else {
+        EXPECT_FALSE(target.ReadTracesWithData(reportID, *block.GetBlockForEdit(0), &listener, &cmd));
+      }
+      cmd.EndDo();
+      if (c.assertion) {
+        EXPECT_SOFT_ASSERT(c.assertion);
+      }
+      EXPECT_NO_SOFT_ASSERT();
+      EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", c.message}}), reptest::PostedWithArgs());
+      orvex::test::Messages().Clear();
+      ASSERT_NE(0, reportID);
+      EXPECT_EQ(kept, Curves(target, reportID));
+      EXPECT_EQ(2u, listener.TraceIDChanges().size());
+
+      io::CBlock project(L"Project");
+      target.DoDataExchange(project, false);
+      rep::ReportManager reread(&m_owner, true);
+      EXPECT_EQ(io::kNoError, reread.DoDataExchange(project, true));
+      EXPECT_EQ(kept, Curves(reread, reportID));
+    }
+  }
 }
 
 TEST_F(ReportsWithDataTest, ExportWritesTheTracesThatHoldData) {

@@ -4,6 +4,7 @@
 #include "reports/ImportedTraceDefinition.h"
 #include "reports/GravikUtils.h"
 #include "reports/ReportDefinitionCmdInfo.h"
+#include "PasteFixture.h"
 #include "RepTest.h"
 #include "StoredTraceFixture.h"
 #include "tracedata/TraceComponentData.h"
@@ -300,9 +301,13 @@ TEST_F(TracesWithDataTest, DamagedTracesAreLeftOut) {
     *traces << whole;
     VelmorCommand cmd;
     const size_t before = Target().GetTraces().size();
+    orvex::test::Messages().Clear();
     EXPECT_FALSE(m_target.ReadTracesWithData(m_targetReport, block, nullptr, &cmd));
     for (const char* a : c.asserts) EXPECT_SOFT_ASSERT(a);
     EXPECT_EQ(before + 1, Target().GetTraces().size());
+    EXPECT_EQ(std::vector<std::vector<AString>>(
+                  {{L"24464", L"The trace \"T\" of the report \"Target\" could not be read and was left out."}}),
+              reptest::PostedWithArgs());
   }
   // A non-block item, and no "Traces" at all.
   io::CBlock odd(L"Clip");
@@ -310,8 +315,12 @@ TEST_F(TracesWithDataTest, DamagedTracesAreLeftOut) {
   traces << io::NamedValue(L"X", 1L);
   odd << traces;
   VelmorCommand cmd;
+  orvex::test::Messages().Clear();
   EXPECT_FALSE(m_target.ReadTracesWithData(m_targetReport, odd, nullptr, &cmd));
   EXPECT_SOFT_ASSERT("tdBlock");
+  EXPECT_EQ(std::vector<std::vector<AString>>(
+                {{L"24464", L"The trace at position 1 of the report \"Target\" could not be read and was left out."}}),
+            reptest::PostedWithArgs());
   io::CBlock empty(L"Clip");
   EXPECT_FALSE(m_target.ReadTracesWithData(m_targetReport, empty, nullptr, &cmd));
   EXPECT_FALSE(m_target.ReadTracesWithData(999, good, nullptr, &cmd));
