@@ -3,10 +3,9 @@
 #pragma once
 
 #include <list>
-#include <string>
-#include <unordered_map>
 
 #include "orvex/core/AString.h"
+#include "orvex/core/FoldedNames.h"
 
 namespace rep {
 
@@ -19,12 +18,11 @@ public:
   // The same without the traces of that ID: a trace's default name is made against the others.
   BatchNamer(const std::list<BaseTraceDefinition*>& traces, long leftOutID);
 
-  // `wanted` when no name held equals it (ignoring case), else `wanted` followed by the smallest
-  // k >= 1 that none equals. Nothing is taken.
-  AString UniqueName(const AString& wanted);
+  // `wanted` made unique among the names held by the name servers' rule. Nothing is taken.
+  AString UniqueName(const AString& wanted) const;
   // The expression of the trace's last component (empty without components) when no name held
   // equals it, else UniqueName of that expression followed by "_".
-  AString DefaultName(const BaseTraceDefinition& trace);
+  AString DefaultName(const BaseTraceDefinition& trace) const;
 
   // A trace not yet held takes its default name when tied to its expression, else a unique one.
   void NameJoining(BaseTraceDefinition& trace);
@@ -36,12 +34,7 @@ public:
   void Release(const AString& name);
 
 private:
-  int Count(const std::wstring& folded) const;
-
-  std::unordered_map<std::wstring, int> m_held;  // folded name -> how many traces hold it
-  // Folded wanted name -> a k such that it followed by each of 1 .. k-1 is held: a batch of one
-  // name then costs a probe per trace, not one per trace named before it.
-  std::unordered_map<std::wstring, unsigned long> m_next;
+  FoldedNames m_held;  // one per trace, equal names counted
 };
 
 }  // namespace rep

@@ -199,15 +199,6 @@ AString ReportDefinition::GetDefaultTraceName(const BaseTraceDefinition& trace) 
   return BatchNamer(m_traces, trace.GetID()).DefaultName(trace);
 }
 
-void ReportDefinition::MakeTraceNameUnique(BaseTraceDefinition& trace) {
-  BatchNamer namer(m_traces);
-  // The report allows a trace its own name once; a trace not yet in the list has no name there.
-  if (std::find(m_traces.begin(), m_traces.end(), &trace) != m_traces.end())
-    namer.NameHeld(trace);
-  else
-    namer.NameJoining(trace);
-}
-
 // ---- editing with undo ----
 
 bool ReportDefinition::RenameWithUndo(const AString& name, IVelmorCommand* cmd) {

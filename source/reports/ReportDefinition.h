@@ -82,7 +82,6 @@ public:
   AString GetUniqueTraceName(const AString& name) const { return GetUniqueName(name, 1); }
   int GetUniqueTraceNames(std::vector<AString>& out, const std::vector<AString>& wanted) const;
   AString GetDefaultTraceName(const BaseTraceDefinition& trace) const;
-  void MakeTraceNameUnique(BaseTraceDefinition& trace);
 
   // Editing with undo
   bool RenameWithUndo(const AString& name, IVelmorCommand* cmd);

@@ -41,6 +41,7 @@ TEST(NameServer, GetUniqueNameAppendsSmallestFreeNumber) {
       {{L"S11_"}, L"S11_", L"S11_1"},
       {{L"X", L"x1", L"X3"}, L"x", L"x2"},  // the smallest free number, not one past the largest
       {{L"A1"}, L"A", L"A"},                // a longer name holding the wanted one is no clash
+      {{L"a1", L"A11"}, L"A1", L"A12"},     // a wanted name of its own number gets one more
       {{L"\u00C4rger", L"\u00E4rger1"}, L"\u00E4RGER", L"\u00E4RGER2"},
   };
   for (const Case& c : cases) {

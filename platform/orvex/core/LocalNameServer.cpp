@@ -10,7 +10,7 @@ void LocalNameServer::GetNames(std::list<AString>& names) const {
 
 void LocalNameServer::AddName(const AString& name) {
   m_names.push_back(name);
-  ++m_index[name.FoldedCase()];
+  m_index.Add(name);
 }
 
 void LocalNameServer::AddNames(const std::list<AString>& names) {
@@ -19,6 +19,5 @@ void LocalNameServer::AddNames(const std::list<AString>& names) {
 
 void LocalNameServer::Clear() {
   m_names.clear();
-  m_index.clear();
-  m_hints.clear();
+  m_index.Clear();
 }

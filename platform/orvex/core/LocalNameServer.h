@@ -3,6 +3,7 @@
 
 #include <list>
 
+#include "orvex/core/FoldedNames.h"
 #include "orvex/core/VelmorNameServer.h"
 
 class ORVEX_API LocalNameServer : public VelmorNameServer {
@@ -17,11 +18,9 @@ public:
   void Clear();
 
 protected:
-  const NameIndex* GetNameIndex() const override { return &m_index; }
-  NumberHints* GetNumberHints() const override { return &m_hints; }
+  const FoldedNames* GetFoldedNames() const override { return &m_index; }
 
 private:
   std::list<AString> m_names;
-  NameIndex m_index;            // kept in step with m_names
-  mutable NumberHints m_hints;  // names are only added until Clear, so a hint stays true
+  FoldedNames m_index;  // kept in step with m_names
 };

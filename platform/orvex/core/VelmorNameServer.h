@@ -2,11 +2,11 @@
 #pragma once
 
 #include <list>
-#include <string>
-#include <unordered_map>
 
 #include "orvex/core/AString.h"
 #include "orvex/core/OrvexApi.h"
+
+class FoldedNames;
 
 class ORVEX_API VelmorNameServer {
 public:
@@ -28,14 +28,8 @@ protected:
   VelmorNameServer(const VelmorNameServer&) = default;
   VelmorNameServer& operator=(const VelmorNameServer&) = default;
 
-  // Folded name -> how many names fold to it.
-  using NameIndex = std::unordered_map<std::wstring, int>;
-  // A server that keeps its own index answers it, so that a call need not gather the names.
-  virtual const NameIndex* GetNameIndex() const;
-  // Folded wanted name -> a number k such that the wanted name followed by each of 1 .. k-1 is held.
-  using NumberHints = std::unordered_map<std::wstring, unsigned long>;
-  // Only a server whose names are never taken away may keep hints (null: none kept).
-  virtual NumberHints* GetNumberHints() const;
+  // A server that keeps its names indexed answers them, so that a call need not gather them.
+  virtual const FoldedNames* GetFoldedNames() const;
 
 private:
   int m_allowedEqualNames;
