@@ -1,5 +1,6 @@
 #include "PasteClipboardFuzzEntry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "reports/ReportManager.h"
 #include "quantities/SimValueDataCache.h"
 #include "reports/TraceDefinition.h"
+#include "Gravik/ITraceComponentDefinition.h"
 #include "ConcreteTraceDataFuzzEntry.h"
 #include "orvex/core/Assert.h"
 #include "orvex/core/MessageLog.h"
@@ -97,6 +99,102 @@ const std::vector<rep::NamedAssert> kDamagedClipboardAsserts = {
     rep::kUnknownColumnUnitAssert,
 };
 
+// A trace as the user sees it in a report: its name, then its expressions.
+typedef std::vector<AString> TraceShown;
+
+std::vector<TraceShown> Shown(const rep::ReportDefinition& report) {
+  std::vector<TraceShown> out;
+  for (const rep::BaseTraceDefinition* trace : report.GetTraces()) {
+    out.push_back({trace->GetName()});
+    for (unsigned i = 0; i < trace->GetNumComponents(); ++i)
+      if (const rep::ITraceComponentDefinition* component = trace->GetComponent(i))
+        out.back().push_back(component->GetExpression());
+  }
+  return out;
+}
+
+// Each clipboard report as read by itself, by its name, with its traces.
+typedef std::vector<std::pair<AString, std::vector<TraceShown>>> ClipboardReports;
+
+ClipboardReports ReadClipboard(Host& host, const io::CBlock& clipboard) {
+  ClipboardReports out;
+  io::CBlock copy(clipboard);
+  io::CBlock* reports = copy.FindBlockForEdit(L"Reports");
+  if (!reports) return out;
+  const size_t assertsBefore = orvex::test::Asserts().Count();
+  rep::ReportManager read(&host.owner, true);
+  read.ReadReportsOfBlock(*reports);
+  rep::ForgetNamedAsserts(assertsBefore, kDamagedClipboardAsserts);
+  for (const rep::ReportDefinition* report : read.GetReports()) out.emplace_back(report->GetReportName(), Shown(*report));
+  return out;
+}
+
+// "Report:Trace" of each trace the paste let go with a message (17008) since message `from`.
+std::multiset<AString> LetGo(size_t from) {
+  std::multiset<AString> out;
+  const auto& posted = orvex::test::Messages().Posted();
+  for (size_t i = from; i < posted.size(); ++i) {
+    const VelmorMessage& message = posted[i].message;
+    if (message.GetMessageID() == 17008 && !message.GetArgs().empty()) out.insert(message.GetArgs().front());
+  }
+  return out;
+}
+
+// A pasted report keeps its traces' names; a trace pasted into a report may take a number after
+// its name to be unique there.
+bool Arrived(const TraceShown& read, const TraceShown& arrived, bool renamable) {
+  if (read.size() != arrived.size() || !std::equal(read.begin() + 1, read.end(), arrived.begin() + 1)) return false;
+  if (!renamable) return read.front() == arrived.front();
+  return arrived.front().compare(0, read.front().size(), read.front()) == 0;
+}
+
+// Every trace of the clipboard report arrived, in its order, but those let go with a message,
+// each of which is taken out of `letGo`.
+bool EveryTraceArrived(const std::pair<AString, std::vector<TraceShown>>& read, const std::vector<TraceShown>& arrived,
+                       size_t& next, std::multiset<AString>& letGo, bool renamable) {
+  for (const TraceShown& trace : read.second) {
+    if (next < arrived.size() && Arrived(trace, arrived[next], renamable)) {
+      ++next;
+      continue;
+    }
+    auto named = letGo.find(read.first + L":" + trace.front());
+    if (named == letGo.end()) return false;
+    letGo.erase(named);
+  }
+  return true;
+}
+
+// Pasted as reports: a new report for each clipboard report, holding its traces. Pasted as traces:
+// the traces of every clipboard report, one after another, after those the report held.
+bool EveryTraceArrived(const ClipboardReports& read, const Reports& before, const rep::ReportManager& mgr,
+                       long reportID, bool asReports, std::multiset<AString> letGo) {
+  const std::vector<rep::ReportDefinition*> reports(mgr.GetReports().begin(), mgr.GetReports().end());
+  if (asReports) {
+    if (reports.size() != before.size() + read.size()) return false;
+    for (size_t i = 0; i < read.size(); ++i) {
+      const std::vector<TraceShown> arrived = Shown(*reports[before.size() + i]);
+      size_t next = 0;
+      if (!EveryTraceArrived(read[i], arrived, next, letGo, false) || next != arrived.size()) return false;
+    }
+    return letGo.empty();
+  }
+  const rep::ReportDefinition* target = nullptr;
+  size_t held = 0;
+  for (size_t i = 0; i < reports.size() && i < before.size(); ++i)
+    if (reports[i]->GetReportID() == reportID) {
+      target = reports[i];
+      held = before[i].second.size();
+    }
+  if (!target) return false;
+  std::vector<TraceShown> arrived = Shown(*target);
+  if (arrived.size() < held) return false;
+  arrived.erase(arrived.begin(), arrived.begin() + held);
+  size_t next = 0;
+  for (const auto& report : read)
+    if (!EveryTraceArrived(report, arrived, next, letGo, true)) return false;
+  return next == arrived.size() && letGo.empty();
+}
+
 // The project as the manager writes it, but for the state of its ID servers: IDs handed out stay
 // taken when the command that took them is undone.
 std::string Written(rep::ReportManager& mgr) {
@@ -130,18 +228,22 @@ void ExpectWritten(const std::string& expected, rep::ReportManager& mgr, const c
 bool PasteAndCheck(Host& host, const io::CBlock& clipboard, bool asReports) {
   const Reports before = Held(*host.mgr);
   const std::string textBefore = Written(*host.mgr);
+  const ClipboardReports read = ReadClipboard(host, clipboard);
   io::CBlock taken(clipboard);
   refhost::RecordingPasteListener listener;
   VelmorCommand cmd;
   const size_t assertsBefore = orvex::test::Asserts().Count();
+  const size_t messagesBefore = orvex::test::Messages().Posted().size();
   const bool pasted = asReports ? host.mgr->PasteReports(taken, &listener, &cmd)
                                 : host.mgr->PasteTraces(host.reportID, taken, &listener, &cmd);
   rep::ForgetNamedAsserts(assertsBefore, kDamagedClipboardAsserts);
+  const std::multiset<AString> letGo = LetGo(messagesBefore);
   cmd.EndDo();
   const Reports after = Held(*host.mgr);
   const std::string textAfter = Written(*host.mgr);
   ORVEX_ASSERT(IDsAndNamesUnique(after, host.reportID));
   if (!pasted) ORVEX_ASSERT(after == before);
+  if (pasted) ORVEX_ASSERT(EveryTraceArrived(read, before, *host.mgr, host.reportID, asReports, letGo));
   cmd.Undo();
   const bool undone = Held(*host.mgr) == before;
   ORVEX_ASSERT(undone);

@@ -1,13 +1,16 @@
 #include "TraceDataContent.h"
 
 #include "Gravik/ICompositeTraceComponentData.h"
+#include "Gravik/IPointsetDefinition.h"
 #include "Gravik/ITraceComponentData.h"
 #include "Gravik/ITraceDataInterfaces.h"
 #include "reports/ImportedTraceDefinition.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportManager.h"
+#include "reports/TraceDefinition.h"
 #include "postorvex/columns/Column.h"
 #include "postorvex/columns/ColumnValueBits.h"
+#include "postorvex/variation/VariableValuesDefParams.h"
 
 namespace rep {
 
@@ -61,6 +64,15 @@ std::string TracesContent(const ReportDefinition& report) {
     out += "trace " + trace->GetName().ToUtf8() + "\n";
     for (unsigned i = 0; i < trace->GetNumComponents(); ++i)
       out += " component " + trace->GetComponent(i)->GetExpression().ToUtf8() + "\n";
+    // Taken from what is held, not from the point set's writer: a family the writer loses reads
+    // back as one fewer.
+    if (auto* computed = dynamic_cast<TraceDefinition*>(trace))
+      if (const IPointsetDefinition* pointset = computed->GetPointsetDefinition()) {
+        std::vector<VariableValuesDefParams> families;
+        pointset->GetVariableValuesDefParams(families);
+        for (const VariableValuesDefParams& family : families)
+          out += " family " + family.GetVariationKey().ToUtf8() + "\n";
+      }
     auto* imported = dynamic_cast<ImportedTraceDefinition*>(trace);
     if (!imported) continue;
     out += " primary " + imported->GetPrimarySweepName().ToUtf8() + "\n" + TraceDataContent(imported->GetTraceData());

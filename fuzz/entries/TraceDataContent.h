@@ -20,7 +20,8 @@ std::string ColumnContent(const Column* column);
 // component's columns, composite trees node by node.
 std::string TraceDataContent(IAbstractTraceData* data);
 
-// Each trace of the report, IDs aside: its name, component expressions and data.
+// Each trace of the report, IDs aside: its name, component expressions, the families of its point
+// set and its data.
 std::string TracesContent(const ReportDefinition& report);
 
 // Each report of the manager by its name, then its traces.

@@ -5,6 +5,9 @@
 #include "EngineFixture.h"
 #include "orvex/io/BlockFile.h"
 #include "orvex/io/LongFileName.h"
+#include "orvex/values/Units.h"
+#include "postorvex/sweeps/RegularSubsweepDefParams.h"
+#include "postorvex/variation/VariableValuesDefParams.h"
 
 using reptest::EngineFixture;
 
@@ -498,6 +501,55 @@ TEST_F(ProjectBlockTest, DisplaySettingsOfEveryTraceSurviveTheLoad) {
     }
   }
   EXPECT_EQ(42u, compared);
+}
+
+// A user who fixes several families of a trace (values of the swept variables, one family per
+// combination) finds each of them again, in its order, when the project is opened again.
+TEST_F(ProjectBlockTest, EveryFamilyOfAPointSetSurvivesTheLoad) {
+  refhost::ReferenceSolution& sol = *m_solutions.FindSolution(10);
+  sol.AddVariable(L"L", Value(1.0, Units::kMm), true);
+  sol.AddVariable(L"W", Value(1.0, Units::kNoUnit), true);
+  const auto family = [](const wchar_t* length, const wchar_t* width) {
+    VariableValuesDefParams f;
+    f.AddVariableValue(L"L", Value(AString(length), Units::kNoUnit));
+    f.AddVariableValue(L"W", Value(AString(width), Units::kNoUnit));
+    return f;
+  };
+  const std::vector<VariableValuesDefParams> all = {family(L"1mm", L"3"), family(L"2mm", L"3"),
+                                                    family(L"1mm", L"4"), family(L"2mm", L"4"),
+                                                    family(L"3mm", L"a, b")};
+  std::vector<std::unique_ptr<rep::TraceDefinition>> traces;
+  std::vector<rep::IBaseTraceDefinition*> held;
+  for (size_t count : {0u, 1u, 2u, 3u, 5u}) {
+    SubsweepDefParamsContainer subsweeps;
+    subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq", 1));
+    const std::vector<VariableValuesDefParams> families(all.begin(), all.begin() + count);
+    traces.push_back(std::make_unique<rep::TraceDefinition>(
+        Mgr(), AString(std::to_wstring(count) + L" families"), std::vector<AString>{L"S11"},
+        DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
+        rep::PointsetDefinition(subsweeps, families), ExtTraceInfo(), 1, false, nullptr));
+    held.push_back(traces.back().get());
+  }
+  const long r = AddReport(L"Families", held);
+
+  std::unique_ptr<rep::ReportManager> fresh = RoundTripThroughFile();
+  const auto& saved = Report(r).GetTraces();
+  const auto* report = dynamic_cast<rep::ReportDefinition*>(fresh->GetReportDefinition(r));
+  ASSERT_NE(nullptr, report);
+  const auto& loaded = report->GetTraces();
+  ASSERT_EQ(saved.size(), loaded.size());
+  for (auto s = saved.begin(), l = loaded.begin(); s != saved.end(); ++s, ++l) {
+    SCOPED_TRACE((*s)->GetName().ToUtf8());
+    std::vector<VariableValuesDefParams> expected, actual;
+    dynamic_cast<const rep::TraceDefinition&>(**s).GetPointsetDefinition()->GetVariableValuesDefParams(expected);
+    dynamic_cast<const rep::TraceDefinition&>(**l).GetPointsetDefinition()->GetVariableValuesDefParams(actual);
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(expected[i].GetVariationKey(), actual[i].GetVariationKey()) << "family " << i;
+      EXPECT_TRUE(expected[i] == actual[i]) << "family " << i;
+    }
+  }
+  EXPECT_NO_SOFT_ASSERT();
 }
 
 // IDs that a hostile or damaged project names beyond what a server issues within 32 bits (the

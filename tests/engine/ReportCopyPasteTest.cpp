@@ -66,6 +66,16 @@ protected:
     return *dynamic_cast<const rep::TraceDefinition*>(traces.front());
   }
 
+  // Each trace of the report as its name followed by its expressions.
+  std::vector<std::vector<AString>> NamesAndExpressions(reptest::PasteDesign& d, long reportID) {
+    std::vector<std::vector<AString>> out;
+    for (const rep::BaseTraceDefinition* t : d.Report(reportID).GetTraces()) {
+      out.push_back({t->GetName()});
+      for (unsigned i = 0; i < t->GetNumComponents(); ++i) out.back().push_back(t->GetComponent(i)->GetExpression());
+    }
+    return out;
+  }
+
   std::vector<AString> TraceNames(reptest::PasteDesign& d, long reportID) {
     std::vector<AString> names;
     for (const rep::BaseTraceDefinition* t : d.Report(reportID).GetTraces()) names.push_back(t->GetName());
@@ -299,6 +309,64 @@ TEST_F(ReportCopyPasteTest, TracesOfSeveralClipboardReportsGetNamesUniqueAmongTh
   ASSERT_EQ(2u, names.size());
   EXPECT_EQ(AString(L"T"), names[0]);
   EXPECT_NE(names[0], names[1]);
+}
+
+// Reports of several traces, pasted as traces and as reports: every trace of every clipboard
+// report arrives, in its order, with its expressions, and goes and comes back with undo and redo.
+TEST_F(ReportCopyPasteTest, EveryTraceOfReportsOfSeveralTracesArrives) {
+  const auto trace = [this](const AString& name, const AString& expression) {
+    return m_a.MakeTrace(10, name, {expression}, Subsweeps({FreqSelection({2, 3})}));
+  };
+  const std::unique_ptr<rep::TraceDefinition> a = trace(L"A", L"S11"), b = trace(L"B", L"Gain"),
+                                              c = trace(L"C", L"Gain*2"), d = trace(L"D", L"Gain");
+  const long r1 = m_a.AddReport(L"R1", {a.get(), b.get(), c.get()});
+  const long r2 = m_a.AddReport(L"R2", {d.get(), a.get()});
+  std::unique_ptr<rep::TraceDefinition> held = m_b.MakeTrace(21, L"Held", {L"S11"}, Subsweeps({FreqSelection({3})}));
+  const long target = m_b.AddReport(L"Target", {held.get()});
+  std::vector<long> r1Traces;
+  m_a.Report(r1).GetTraceIDs(r1Traces);
+  io::CBlock selection(L"Clipboard");
+  ASSERT_TRUE(m_a.mgr->CopyTraces(selection, nullptr, r1, {r1Traces[0], r1Traces[2]}));
+  typedef std::vector<std::vector<AString>> Traces;
+  const Traces heldOnly = {{L"Held", L"S11"}};
+
+  struct Case {
+    const char* why;
+    io::CBlock clipboard;
+    Traces expected;  // in the target after the paste
+  };
+  const Case cases[] = {
+      {"two reports of three and two traces", CopyReports({r1, r2}),
+       {{L"Held", L"S11"}, {L"A", L"S11"}, {L"B", L"Gain"}, {L"C", L"Gain*2"}, {L"D", L"Gain"}, {L"A1", L"S11"}}},
+      {"two of a report's three traces", selection, {{L"Held", L"S11"}, {L"A", L"S11"}, {L"C", L"Gain*2"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    io::CBlock taken(k.clipboard);
+    refhost::RecordingPasteListener listener;
+    VelmorCommand cmd;
+    ASSERT_TRUE(m_b.mgr->PasteTraces(target, taken, &listener, &cmd));
+    cmd.EndDo();
+    EXPECT_EQ(k.expected, NamesAndExpressions(m_b, target));
+    cmd.Undo();
+    EXPECT_EQ(heldOnly, NamesAndExpressions(m_b, target));
+    cmd.Redo();
+    EXPECT_EQ(k.expected, NamesAndExpressions(m_b, target));
+    cmd.Undo();
+  }
+
+  // As reports, each keeps its own traces.
+  refhost::RecordingPasteListener listener;
+  VelmorCommand cmd;
+  io::CBlock clipboard = CopyReports({r1, r2});
+  ASSERT_TRUE(m_b.mgr->PasteReports(clipboard, &listener, &cmd));
+  cmd.EndDo();
+  const std::vector<long> ids = m_b.ReportIDs();
+  ASSERT_EQ(3u, ids.size());
+  EXPECT_EQ((std::vector<AString>{L"Target", L"R1", L"R2"}), m_b.ReportNames());
+  EXPECT_EQ((Traces{{L"A", L"S11"}, {L"B", L"Gain"}, {L"C", L"Gain*2"}}), NamesAndExpressions(m_b, ids[1]));
+  EXPECT_EQ((Traces{{L"D", L"Gain"}, {L"A", L"S11"}}), NamesAndExpressions(m_b, ids[2]));
+  EXPECT_TRUE(Messages().Posted().empty());
 }
 
 TEST_F(ReportCopyPasteTest, ATracePastedIntoItsOwnDesignSelectsTheSamePoints) {
