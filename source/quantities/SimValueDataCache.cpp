@@ -1,13 +1,18 @@
 #include "quantities/SimValueDataCache.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "update/CentUpdUtils.h"
 #include "quantities/ContextVersionCacheT.tmpl_impl"
@@ -22,6 +27,7 @@
 #include "orvex/core/Assert.h"
 #include "orvex/core/IManagedFileService.h"
 #include "orvex/core/Ids.h"
+#include "orvex/core/VelDebug.h"
 #include "orvex/core/VelmorMessage.h"
 #include "orvex/io/Block.h"
 #include "orvex/io/FileTokenStream.h"
@@ -56,6 +62,7 @@ const wchar_t kMajorVVMap[] = L"MajorVVMap";
 const wchar_t kMinorVVMap[] = L"MinorVVMap";
 const wchar_t kMajorVariation[] = L"MajorVariation";
 const wchar_t kMinorCacheFile[] = L"MinorCacheFile";
+const wchar_t kSaveTag[] = L"SaveTag";
 
 const double kCacheVersion = 1.0;
 const int kTextMessage = 24464;  // its text is its one argument
@@ -191,6 +198,25 @@ void InvalidateQuantities(ConnectedVVObject& majors, Obsolete obsolete) {
     for (long id : ids)
       if (obsolete(id)) minorVVsCache->InvalidateQuantityData(id);
   }
+}
+
+// A tag no other save makes, on this machine or another: 128 random bits as hex text. Drawn from
+// the system at each save, never from a generator seeded once, which a forked process would share.
+AString NewSaveTag() {
+  uint32_t words[4] = {};
+  try {
+    std::random_device system;
+    for (uint32_t& w : words) w = static_cast<uint32_t>(system());
+  } catch (...) {
+    // No source of the system's: the time, the process and a count still part two saves.
+    static uint32_t s_count = 0;
+    std::seed_seq seed{static_cast<uint32_t>(::getpid()),
+                       static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()), ++s_count};
+    seed.generate(std::begin(words), std::end(words));
+  }
+  char hex[sizeof words * 2 + 1];
+  for (size_t i = 0; i < 4; ++i) std::snprintf(hex + 8 * i, 9, "%08x", static_cast<unsigned>(words[i]));
+  return AString::FromUtf8(hex);
 }
 
 // Makes the header's name. A service that fails without saying why (a host's own) still leaves a
@@ -504,8 +530,10 @@ void SimValueDataCache::DeleteEntriesOfObsoleteVersions() {
 
 // ---- Cache files
 
-bool SimValueDataCache::BuildCacheBlock(io::CBlock& cache, SimValueCacheSave& save, std::set<AString>& named) {
+bool SimValueDataCache::BuildCacheBlock(io::CBlock& cache, SimValueCacheSave& save, const AString& tag,
+                                        std::set<AString>& named) {
   bool written = true;
+  cache << io::NamedValue(kSaveTag, tag);
   m_cache.WriteTree(cache, kMajorVVMap, [&](io::CBlock& versionBlock, const ConnectedVVObject* majors) {
     for (const CompositeVVObject* point : majors->GetPoints()) {
       if (!written) return;
@@ -515,12 +543,14 @@ bool SimValueDataCache::BuildCacheBlock(io::CBlock& cache, SimValueCacheSave& sa
       }
       MinorVVsCache* minorVVsCache = AsMinorVVsCache(majors->GetDataForCompVVObject(point));
       if (!minorVVsCache) continue;
+      const AString majorVariation = point->GetVariableValues().GetVariationKey(true, nullptr, nullptr);
+      minorVVsCache->SetSaveStamp(tag, majorVariation);
       if (!save.WriteMinor(*minorVVsCache)) {
         written = false;
         return;
       }
       io::CBlock minorBlock(kMinorVVMap);
-      minorBlock << io::NamedValue(kMajorVariation, point->GetVariableValues().GetVariationKey(true, nullptr, nullptr));
+      minorBlock << io::NamedValue(kMajorVariation, majorVariation);
       const AString minorCacheFile = minorVVsCache->GetCacheFile();
       ORVEX_ASSERT(!minorCacheFile.empty());
       minorBlock << io::NamedValue(kMinorCacheFile, minorCacheFile);
@@ -559,9 +589,11 @@ bool SimValueDataCache::WriteCacheFiles(io::CBlock& projectBlock) {
   SimValueCacheSave save(*files, m_headerFile, path, m_minorFilesOnDisk);
   io::CBlock cache(kSimValueCache);
   std::set<AString> named;
-  if (!BuildCacheBlock(cache, save, named)) return SaveFailed(projectBlock);
+  if (!BuildCacheBlock(cache, save, NewSaveTag(), named)) return SaveFailed(projectBlock);
 
-  io::CToken_ostream out(path, io::kTokenStreamCreate);
+  // Whoever may write the folder may have put a link in the header's place: the save replaces it
+  // and never writes the file it points at.
+  io::CToken_ostream out(path, io::kTokenStreamCreate, io::SavedFile::Links::kReplaced);
   if (out.Fail()) return SaveFailed(projectBlock);
   out << io::NamedValue(kSimValueCacheVersionID, kCacheVersion);
   io::CBlock infos(kSimValueInfos);
@@ -630,7 +662,27 @@ int SimValueDataCache::ReadCacheFiles(const io::CBlock& projectBlock) {
   return 0;
 }
 
+bool SimValueDataCache::IsNamedFile(const MinorVVsCache& read, const AString& tag,
+                                    const AString& majorVariation) const {
+  // An untagged file may only come from an untagged save: one before tags, never a file's reuse.
+  const bool same = read.GetSaveTag() == tag && (tag.empty() || read.GetMajorVariation() == majorVariation);
+  std::list<long> ids;
+  read.GetQuantityIDs(ids);
+  SimValueParams params;
+  const bool known =
+      std::all_of(ids.begin(), ids.end(), [&](long id) { return m_infoServer->GetSimValueParams(params, id); });
+  if (same && known) return true;
+  VelDebug::CategoryPrintf("SimValueDataCache", 1,
+                           L"SimValueDataCache: the minor cache file \"%s\" is not the one its header names (%s); "
+                           L"its values are computed again\n",
+                           read.GetCacheFile(), AString(same ? L"a quantity it holds is unknown" : L"another save's"));
+  return false;
+}
+
 void SimValueDataCache::ReadCacheBlock(const io::CBlock& cache) {
+  // Absent from headers written before tags, whose files are untagged as well.
+  AString tag;
+  ReadKey(cache, kSaveTag, tag);
   const Cache::TreeForm form{kMajorVVMap, true, true, SimValueContext()};
   m_cache.ReadTree(cache, form, [&](const io::CBlock& versionBlock, const VariableNameSpace& names,
                                     ConnectedVVObject* held) {
@@ -656,7 +708,8 @@ void SimValueDataCache::ReadCacheBlock(const io::CBlock& cache) {
       if (majors->GetLeafDataAtCurrVarVals()) continue;
       auto minorVVsCache = std::make_unique<MinorVVsCache>(FileService());
       minorVVsCache->SetCacheFile(minorCacheFile);
-      if (!minorVVsCache->Read()) continue;
+      // Another save may have removed the file since the header was read and made one of that name.
+      if (!minorVVsCache->Read() || !IsNamedFile(*minorVVsCache, tag, key)) continue;
       majors->AddPointAtCurrVarVals(minorVVsCache.get(), false);
       if (majors->GetLeafDataAtCurrVarVals() != minorVVsCache.get()) continue;
       minorVVsCache.release();

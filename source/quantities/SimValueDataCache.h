@@ -140,13 +140,18 @@ private:
   // The quantity's text, empty when the ID is unknown.
   AString QuantityText(long id) const;
 
-  // The "SimValueCache" tree of the header file, each minor-cache file written by `save` and its
-  // name added to `named`; false, at the first minor-cache file that is not written.
-  bool BuildCacheBlock(io::CBlock& cache, SimValueCacheSave& save, std::set<AString>& named);
+  // The "SimValueCache" tree of the header file, each minor-cache file written by `save` with the
+  // save's `tag` and its name added to `named`; false, at the first minor-cache file that is not
+  // written.
+  bool BuildCacheBlock(io::CBlock& cache, SimValueCacheSave& save, const AString& tag, std::set<AString>& named);
   // A save that did not replace the header: the project goes on naming the header on disk.
   bool SaveFailed(io::CBlock& projectBlock) const;
   // Reads the "SimValueCache" tree, adding to what is held.
   void ReadCacheBlock(const io::CBlock& cache);
+  // Whether a minor file read is the one that its header, of that tag, names for that major
+  // variation: written by the same save, for that variation, keyed by quantity IDs the header's
+  // quantity information knows. Untagged files read only under an untagged header.
+  bool IsNamedFile(const MinorVVsCache& read, const AString& tag, const AString& majorVariation) const;
   IManagedFileService* FileService() const;
 
   Cache m_cache;                                     // design, solution, context, version -> owned entry

@@ -129,8 +129,10 @@ protected:
 const std::vector<double> kAwkward = {0.1 + 0.2, -0.0, 1e-308, 4.9e-324, 1.7976931348623157e308,
                                       std::numeric_limits<double>::quiet_NaN(), -1.0 / 3.0};
 
-// The "SimValueCache" tree of the header the rich cache below writes, and of the one read from it.
+// The "SimValueCache" tree of the header the rich cache below writes, and of the one read from it,
+// with the save's tag shown as <tag>.
 const std::string kRichTree = R"(SimValueCache {
+  SaveTag = "<tag>"
   DesignMap {
     DesignID = 50
     SolutionMap {
@@ -240,6 +242,7 @@ const std::string kRichTree = R"(SimValueCache {
 }
 )";
 const std::string kRichTreeReread = R"(SimValueCache {
+  SaveTag = "<tag>"
   DesignMap {
     DesignID = 50
     SolutionMap {
@@ -338,6 +341,17 @@ const std::string kRichTreeReread = R"(SimValueCache {
   }
 }
 )";
+
+// The tree with its save's tag, 128 bits in hex, shown as <tag>: each save makes another.
+std::string WithTagShown(std::string tree) {
+  const std::string key = "SaveTag = \"";
+  const size_t at = tree.find(key);
+  if (at == std::string::npos) return tree;
+  const size_t from = at + key.size(), to = tree.find('"', from);
+  const std::string tag = tree.substr(from, to - from);
+  const bool hex = tag.size() == 32 && tag.find_first_not_of("0123456789abcdef") == std::string::npos;
+  return tree.replace(from, to - from, hex ? "<tag>" : "not 128 bits in hex: " + tag);
+}
 
 }  // namespace
 
@@ -657,7 +671,7 @@ TEST_F(CacheFilesTest, TheHeaderTreeIsWrittenAsItAlwaysWas) {
   io::CBlock project;
   ASSERT_TRUE(m_cache.WriteCacheFiles(project));
   const std::string tree = HeaderText().substr(HeaderText().find("SimValueCache {"));
-  EXPECT_EQ(kRichTree, tree);
+  EXPECT_EQ(kRichTree, WithTagShown(tree));
 
   // Read back and written again: the solution the host does not know is skipped, as are versions
   // without points; a context without versions stays.
@@ -672,7 +686,7 @@ TEST_F(CacheFilesTest, TheHeaderTreeIsWrittenAsItAlwaysWas) {
   ASSERT_TRUE(fresh.WriteCacheFiles(again));
   const std::string reread =
       reptest::ReadFileBytes(FullPath(fresh.GetHeaderFileName()).ToUtf8());
-  EXPECT_EQ(kRichTreeReread, reread.substr(reread.find("SimValueCache {")));
+  EXPECT_EQ(kRichTreeReread, WithTagShown(reread.substr(reread.find("SimValueCache {"))));
 }
 
 TEST_F(CacheFilesTest, AHeaderThatCannotBeNamedOrOpenedFailsTheWrite) {

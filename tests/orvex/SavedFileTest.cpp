@@ -185,6 +185,54 @@ TEST(SavedFile, KeepsPermissionsAndWritesThroughLinks) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+// A file in a folder that others may write: a link planted at its path is replaced by the file,
+// and the file it points at, or would make, is left alone.
+TEST(SavedFile, ALinkIsReplacedWhenTheSaveAsks) {
+  reptest::TempDir dir;
+  const std::string other = dir.File("other.txt");
+  WriteFile(other, "another's");
+  ASSERT_EQ(0, ::chmod(other.c_str(), 0600));
+  ASSERT_EQ(0, ::symlink(other.c_str(), dir.File("to-link").c_str()));
+  struct Case {
+    const char* what;
+    std::string target;  // what the planted link points at
+  };
+  const Case cases[] = {
+      {"a link to a file", other},
+      {"a link to a link", dir.File("to-link")},
+      {"a link to a file not made yet", dir.File("later.txt")},
+      {"a link to a device", "/dev/null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("cache.dat");
+    ::unlink(path.c_str());
+    ASSERT_EQ(0, ::symlink(c.target.c_str(), path.c_str()));
+    io::SavedFile out(path, io::SavedFile::Flush::kToDisk, io::SavedFile::Target::kReplaced,
+                      io::SavedFile::Links::kReplaced);
+    ASSERT_TRUE(out.Ok());
+    EXPECT_TRUE(out.Write("mine", 4));
+    EXPECT_TRUE(out.Close());
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(path.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ("mine", reptest::ReadFileBytes(path));
+    EXPECT_EQ("another's", reptest::ReadFileBytes(other));
+    EXPECT_EQ(mode_t(0600), ModeOf(other));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("later.txt")));
+  }
+  // A fresh name is made for the save alone: a link found there is refused, not written through.
+  const std::string fresh = dir.File("fresh.dat");
+  ASSERT_EQ(0, ::symlink(other.c_str(), fresh.c_str()));
+  io::SavedFile out(fresh, io::SavedFile::Flush::kToDisk, io::SavedFile::Target::kFresh,
+                    io::SavedFile::Links::kReplaced);
+  EXPECT_FALSE(out.Ok());
+  EXPECT_FALSE(out.Write("mine", 4));
+  EXPECT_FALSE(out.Close());
+  EXPECT_EQ("another's", reptest::ReadFileBytes(other));
+  EXPECT_EQ((std::set<std::string>{"other.txt", "to-link", "cache.dat", "fresh.dat"}), NamesIn(dir.Path()));
+}
+
 // A disk that fills up in the middle of a save: the old file stays byte for byte, nothing is left
 // beside it, and the failure is answered.
 TEST(SavedFile, SaveFailingPartWayLeavesTheOldFile) {

@@ -44,10 +44,10 @@ bool CToken_istream::SeekBack(size_t n) {
   return m_file && n <= static_cast<size_t>(LONG_MAX) && std::fseek(m_file, -static_cast<long>(n), SEEK_CUR) == 0;
 }
 
-CToken_ostream::CToken_ostream(const LongFileName& file, int mode)
+CToken_ostream::CToken_ostream(const LongFileName& file, int mode, SavedFile::Links links)
     : CAbstract_ostream(kFileFlushAt), m_uncaught(std::uncaught_exceptions()) {
   ORVEX_ASSERT(mode==0x20);
-  m_file = std::make_unique<SavedFile>(file.ToNarrow());
+  m_file = std::make_unique<SavedFile>(file.ToNarrow(), SavedFile::Flush::kToDisk, SavedFile::Target::kReplaced, links);
   if (!m_file->Ok()) SetFail();
 }
 

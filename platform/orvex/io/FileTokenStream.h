@@ -39,7 +39,8 @@ private:
 // nothing is thrown. Its end closes it, unless an exception unwinds: then the file is left as it was.
 class ORVEX_API CToken_ostream : public CAbstract_ostream {
 public:
-  CToken_ostream(const LongFileName& file, int mode);
+  // `links`: whether a symbolic link at the path is written through or replaced (see SavedFile).
+  CToken_ostream(const LongFileName& file, int mode, SavedFile::Links links = SavedFile::Links::kFollowed);
   ~CToken_ostream() override;
 
   // Writes what is buffered and puts the file in place of the one it replaces; a failed write or

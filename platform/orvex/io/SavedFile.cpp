@@ -127,19 +127,26 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-SavedFile::SavedFile(const std::string& path, Flush flush, Target target)
-    : m_path(path), m_target(FollowLinks(path)), m_flush(flush), m_uncaught(std::uncaught_exceptions()) {
+SavedFile::SavedFile(const std::string& path, Flush flush, Target target, Links links)
+    : m_path(path),
+      m_target(links == Links::kFollowed ? FollowLinks(path) : path),
+      m_flush(flush),
+      m_uncaught(std::uncaught_exceptions()) {
   if (m_target.empty()) {
     Fail(path.empty() ? ENOENT : ELOOP);
     return;
   }
+  const int noFollow = links == Links::kReplaced ? O_NOFOLLOW : 0;
   if (target == Target::kFresh) {
     m_fresh = true;
-    OpenWhereItStands(O_WRONLY | O_CREAT | O_TRUNC, [](mode_t mode) { return S_ISREG(mode); });
+    OpenWhereItStands(O_WRONLY | O_CREAT | O_TRUNC | noFollow, [](mode_t mode) { return S_ISREG(mode); });
     return;
   }
   struct stat st;
-  const bool exists = ::stat(m_target.c_str(), &st) == 0;
+  const bool seen = (noFollow ? ::lstat(m_target.c_str(), &st) : ::stat(m_target.c_str(), &st)) == 0;
+  // A link to be replaced is no file to keep the kind, owner or permissions of: the new file is
+  // renamed over the link itself.
+  const bool exists = seen && !S_ISLNK(st.st_mode);
   if (exists && S_ISDIR(st.st_mode)) {
     Fail(EISDIR);
     return;
@@ -150,12 +157,13 @@ SavedFile::SavedFile(const std::string& path, Flush flush, Target target)
   }
   if (exists && !S_ISREG(st.st_mode)) {
     // The device may have become a FIFO since the look.
-    OpenWhereItStands(O_WRONLY, AcceptedKind);
+    OpenWhereItStands(O_WRONLY | noFollow, AcceptedKind);
     return;
   }
   // The rename needs only the folder's permission; writing in place needed the file's, and a file
   // the user keeps read-only stays so. Root may, as in place.
-  if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
+  const int access = AT_EACCESS | (noFollow ? AT_SYMLINK_NOFOLLOW : 0);
+  if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, access) != 0) {
     Fail(errno);
     return;
   }

@@ -15,7 +15,8 @@ namespace io {
 // file system; Close flushes it to the disk and renames it over the target. A crash, a full disk or
 // a killed process in the middle of a save then leaves the file as it was before the save, never
 // old bytes behind new ones. On any failure the new file is removed and the target is untouched.
-// The target keeps its permissions; a symbolic link is followed, and the file it names is replaced.
+// The target keeps its permissions; a symbolic link is followed, and the file it names is replaced,
+// unless the save asks that a link at the path be replaced itself (Links::kReplaced).
 // A target that the user may not write is refused (EACCES), as writing it in place would be.
 // A target that is there and is a device is written directly; a FIFO, a socket or a folder is
 // refused. The new file is held locked until the rename, and a save first removes the files of its
@@ -30,9 +31,14 @@ public:
   // kFresh: the target is a name made for this save alone, which nothing names yet; it is written
   // where it stands, with no file beside it, and on failure left to whoever made the name.
   enum class Target { kReplaced, kFresh };
+  // kFollowed: a link at the path is saved through, as editors do. kReplaced: for a file whose
+  // folder others may write (a cache on a shared disk): a link planted there is replaced by the
+  // file, never written through; a fresh target that turns out to be a link is refused.
+  enum class Links { kFollowed, kReplaced };
 
   // Opens the new file; Ok() tells whether it could (a folder that cannot be written: false).
-  explicit SavedFile(const std::string& path, Flush flush = Flush::kToDisk, Target target = Target::kReplaced);
+  explicit SavedFile(const std::string& path, Flush flush = Flush::kToDisk, Target target = Target::kReplaced,
+                     Links links = Links::kFollowed);
   // Closes as Close does; while an exception unwinds, abandons instead: what was written may be a
   // part of the file only.
   virtual ~SavedFile();
@@ -59,7 +65,7 @@ private:
 
   std::string m_path;      // as the caller named it, for the failure's text
   int m_fd = -1;           // -1 when it could not be opened or is closed
-  std::string m_target;    // the file replaced, links followed
+  std::string m_target;    // the file replaced, links followed unless Links::kReplaced
   std::string m_new;       // the file written beside it; empty when the target is written directly
   Flush m_flush;
   bool m_fresh = false;    // a fresh name, written where it stands

@@ -36,6 +36,8 @@ const wchar_t kPrefix[] = L"MVC";
 const wchar_t kTopBlock[] = L"MinorVVsCache";
 const wchar_t kFormatKey[] = L"FormatVersion";
 const int kFormatVersion = 1;
+const wchar_t kSaveTagKey[] = L"SaveTag";
+const wchar_t kMajorVariationKey[] = L"MajorVariation";
 const wchar_t kSweepBlock[] = L"SweepConnectivity";
 const wchar_t kSweepVariableKey[] = L"SweepVariable";
 const wchar_t kVariablesVec[] = L"Variables";
@@ -53,6 +55,14 @@ Variable* ResolveName(const AString& name) {
 bool ReadText(const io::CBlock& block, const wchar_t* key, AString& out) {
   const io::CBlock_named_value* nv = block.FindNamedValue(key);
   return nv && nv->GetValue().Query(out);
+}
+
+// A key that may be absent (empty then) but when present is a text.
+bool ReadOptionalText(const io::CBlock& block, const wchar_t* key, AString& out, AString& error) {
+  out.clear();
+  if (!block.FindNamedValue(key) || ReadText(block, key, out)) return true;
+  error = AString(L"\"") + key + L"\" is not a text";
+  return false;
 }
 
 // The sweep caches and connectivities read so far; they become the cache's only on success.
@@ -237,9 +247,18 @@ void MinorVVsCache::DeleteFile() {
   m_file.clear();
 }
 
+void MinorVVsCache::SetSaveStamp(const AString& tag, const AString& majorVariation) {
+  m_saveTag = tag;
+  m_majorVariation = majorVariation;
+}
+
 void MinorVVsCache::WriteToBlock(io::CBlock& block, postp::MinorCacheColumns* columns) const {
   block.SetName(kTopBlock);
   block << io::CBlock_named_value(kFormatKey, io::CBlock_value(kFormatVersion));
+  if (!m_saveTag.empty()) {
+    block << io::CBlock_named_value(kSaveTagKey, io::CBlock_value(m_saveTag));
+    block << io::CBlock_named_value(kMajorVariationKey, io::CBlock_value(m_majorVariation));
+  }
   for (const SweepEntry& entry : m_sweeps) {
     io::CBlock sweep(kSweepBlock);
     sweep << io::CBlock_named_value(kSweepVariableKey,
@@ -271,6 +290,9 @@ bool MinorVVsCache::ReadFromBlock(const io::CBlock& block, AString* error,
   } else if (!formatValue || !formatValue->GetValue().Query(format) || format != kFormatVersion) {
     why = L"\"FormatVersion\" missing or not 1";
   }
+  AString tag, majorVariation;
+  if (why.empty() && ReadOptionalText(block, kSaveTagKey, tag, why))
+    ReadOptionalText(block, kMajorVariationKey, majorVariation, why);
   ReadState state;
   size_t sweeps = 0;
   for (size_t i = 0; why.empty() && i < block.GetNumItems(); ++i) {
@@ -284,6 +306,7 @@ bool MinorVVsCache::ReadFromBlock(const io::CBlock& block, AString* error,
     return false;
   }
   Clear();
+  SetSaveStamp(tag, majorVariation);
   for (auto& sweep : state.sweeps) m_sweeps.push_back({sweep.first, std::move(sweep.second)});
   for (auto& cache : state.caches) cache.release();  // now data of the connectivities
   return true;
@@ -335,9 +358,11 @@ bool MinorVVsCache::WriteFile(bool fresh) {
   std::string bytes;
   WriteToBytes(bytes);
   // A cache can be made again and a damaged file is refused when read: not waited for on the
-  // disk, which for a thousand minor files took many times the writing.
+  // disk, which for a thousand minor files took many times the writing. Another desktop's user may
+  // write the folder: a link planted at the name is never written through.
   io::SavedFile out(path.ToNarrow(), io::SavedFile::Flush::kLeftToTheSystem,
-                    fresh ? io::SavedFile::Target::kFresh : io::SavedFile::Target::kReplaced);
+                    fresh ? io::SavedFile::Target::kFresh : io::SavedFile::Target::kReplaced,
+                    io::SavedFile::Links::kReplaced);
   out.Write(bytes.data(), bytes.size());
   return out.Close();
 }

@@ -28,6 +28,8 @@ class MinorCacheColumns;
 // File form: binary (postorvex/caches/MinorCacheBinary.h) around this block, whose column blocks
 // then refer to the file's columns; files of block text, the older form, still read. The block:
 //   MinorVVsCache { FormatVersion = 1
+//     SaveTag = "the tag of the save that wrote it"; MajorVariation = "the variation key its header
+//       names it for" (both absent in files of untagged saves, older ones among them)
 //     SweepConnectivity { SweepVariable = "name" ("" for none); Variables = [level names, list order]
 //       Point { Variation = "variation key of the point"; SweepCache { the sweep cache } } } }
 // Sweep cache: Kind (0 regular, 1 special, 2 double special), SweepVariable, Tag, SweepColumn
@@ -63,6 +65,12 @@ public:
   bool WriteToFreshFile(const AString& name);
   const AString& GetCacheFile() const { return m_file; }
   void SetCacheFile(const AString& name) { m_file = name; }
+  // What ties the file to the save that wrote it, so that a reader never takes another save's file
+  // of the same name for its own: the save's tag and the major variation its header names the file
+  // for. Written into the file when the tag is not empty; empty after reading an untagged file.
+  void SetSaveStamp(const AString& tag, const AString& majorVariation);
+  const AString& GetSaveTag() const { return m_saveTag; }
+  const AString& GetMajorVariation() const { return m_majorVariation; }
   // Reads the named file; variables are resolved by name in the current name spaces and among
   // the intrinsic variables. False, and nothing changed, on any failure; `error` then says what.
   bool Read(AString* error = nullptr);
@@ -93,4 +101,6 @@ private:
   IManagedFileService* m_service;  // not owned; may be null
   std::vector<SweepEntry> m_sweeps;  // in the order added, so the file keeps one order
   AString m_file;                  // name of its file, without path; empty until written or set
+  AString m_saveTag;               // see SetSaveStamp
+  AString m_majorVariation;
 };
