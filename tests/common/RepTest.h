@@ -37,13 +37,13 @@ private:
 
 std::string ReadFileBytes(const std::string& path);
 
-// The longest wait of a save for its folder, shortened while it lives.
-class ShortSaveWait {
+// The longest wait of a save for its folder, set while it lives (at most the product's).
+class SaveWaitScope {
 public:
-  explicit ShortSaveWait(std::chrono::milliseconds wait) : m_before(io::SaveFolderLock::SetLongestWait(wait)) {}
-  ~ShortSaveWait() { io::SaveFolderLock::SetLongestWait(m_before); }
-  ShortSaveWait(const ShortSaveWait&) = delete;
-  ShortSaveWait& operator=(const ShortSaveWait&) = delete;
+  explicit SaveWaitScope(std::chrono::milliseconds wait) : m_before(io::SaveFolderLock::SetLongestWait(wait)) {}
+  ~SaveWaitScope() { io::SaveFolderLock::SetLongestWait(m_before); }
+  SaveWaitScope(const SaveWaitScope&) = delete;
+  SaveWaitScope& operator=(const SaveWaitScope&) = delete;
 
 private:
   std::chrono::milliseconds m_before;

@@ -1042,7 +1042,7 @@ TEST_F(CacheFilesTest, ASaveFailsWhenAnotherThatHoldsTheFolderAloneStaysStopped)
   const std::map<std::string, std::string> before = FolderFiles();
   for (double l : majors) Push(l, 1, 500);
 
-  reptest::ShortSaveWait wait(std::chrono::milliseconds(300));
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
   reptest::FolderHeldElsewhere stopped(Folder());
   ASSERT_TRUE(stopped.Holds());
   io::ForgetSaveFailure();

@@ -55,7 +55,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // up, saying which folder and why.
 TEST(SaveFolderLock, ASaveAloneThatStaysStoppedFailsTheOtherAfterTheWait) {
   reptest::TempDir dir;
-  reptest::ShortSaveWait wait(std::chrono::milliseconds(300));
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
   reptest::FolderHeldElsewhere stopped(dir.Path());
   ASSERT_TRUE(stopped.Holds());
   io::ForgetSaveFailure();
@@ -90,7 +90,7 @@ TEST(SaveFolderLock, ASaveWaitsWhileTheOneAloneRemovesItsFiles) {
 
 TEST(SaveFolderLock, TheWaitIsThirtySecondsAtMost) {
   EXPECT_EQ(std::chrono::seconds(30), io::SaveFolderLock::LongestWait());
-  reptest::ShortSaveWait longer(std::chrono::minutes(5));
+  reptest::SaveWaitScope longer(std::chrono::minutes(5));
   EXPECT_EQ(std::chrono::seconds(30), io::SaveFolderLock::LongestWait());
 }
 

@@ -54,7 +54,7 @@ std::string CacheValues(const MinorVVsCache& cache, const std::vector<const Vari
       out += "point kind " + std::to_string(minor->GetKind()) + " tag " + minor->GetTag().ToUtf8() + " rows " +
              std::to_string(minor->GetRowCount()) + "\n";
       AppendColumn(out, "sweep", minor->GetSweepColumn());
-      // Only the special kinds' primaries are ever used; those of a regular cache are kept unseen.
+      // A regular cache reads and writes primaries too, but only the special kinds show theirs.
       const auto* special = dynamic_cast<const MinorSpecialSweepCache*>(minor);
       std::vector<long> ids;
       minor->GetQuantityIDs(ids);
