@@ -35,6 +35,9 @@ public:
   SimValueCacheSave(const SimValueCacheSave&) = delete;
   SimValueCacheSave& operator=(const SimValueCacheSave&) = delete;
 
+  // Whether the save may go on: false, with the thread's LastSaveFailure() naming the folder, when
+  // another save of it has not finished within the wait; nothing may be written then.
+  bool Started() const { return m_lock.Held(); }
   // Writes the cache to a fresh file and gives it that name; false when no file can be made or
   // written.
   bool WriteMinor(MinorVVsCache& minor);

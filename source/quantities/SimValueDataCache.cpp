@@ -587,6 +587,7 @@ bool SimValueDataCache::WriteCacheFiles(io::CBlock& projectBlock) {
   LongFileName path;
   files->GetFullPath(path, kCacheDirectory, m_headerFile);
   SimValueCacheSave save(*files, m_headerFile, path, m_minorFilesOnDisk);
+  if (!save.Started()) return SaveFailed(projectBlock);
   io::CBlock cache(kSimValueCache);
   std::set<AString> named;
   if (!BuildCacheBlock(cache, save, NewSaveTag(), named)) return SaveFailed(projectBlock);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "orvex/core/Assert.h"
+#include "orvex/io/SaveFolderLock.h"
 
 // Claims one recorded soft assertion with exactly this text; a test that leaves any
 // assertion unclaimed fails when it ends.
@@ -34,6 +36,39 @@ private:
 };
 
 std::string ReadFileBytes(const std::string& path);
+
+// The longest wait of a save for its folder, set while it lives (at most the product's).
+class SaveWaitScope {
+public:
+  explicit SaveWaitScope(std::chrono::milliseconds wait) : m_before(io::SaveFolderLock::SetLongestWait(wait)) {}
+  ~SaveWaitScope() { io::SaveFolderLock::SetLongestWait(m_before); }
+  SaveWaitScope(const SaveWaitScope&) = delete;
+  SaveWaitScope& operator=(const SaveWaitScope&) = delete;
+
+private:
+  std::chrono::milliseconds m_before;
+};
+
+// Another process that holds a folder alone, as a save that removes files does, and then stays
+// stopped (a desktop in a debugger) until let go, or at most `longestSeconds`: a save that would
+// wait for it without end still ends, late.
+class FolderHeldElsewhere {
+public:
+  explicit FolderHeldElsewhere(const std::string& folder, int longestSeconds = 10);
+  // Lets go, and waits for the process to end.
+  ~FolderHeldElsewhere();
+  FolderHeldElsewhere(const FolderHeldElsewhere&) = delete;
+  FolderHeldElsewhere& operator=(const FolderHeldElsewhere&) = delete;
+
+  // Whether the other process took the folder.
+  bool Holds() const { return m_holds; }
+  void LetGo();
+
+private:
+  int m_pid = -1;
+  int m_goOn = -1;  // closed to let go
+  bool m_holds = false;
+};
 
 // Replays every kept input of a fuzz target (fuzz/corpus/<target>/) through its entry function,
 // here under the sanitizers. The entry answers 1 for an input it read whole, 0 for one it refused;

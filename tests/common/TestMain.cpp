@@ -8,6 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "RepTest.h"
 #include "orvex/core/TestHooks.h"
 
@@ -46,6 +52,46 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+FolderHeldElsewhere::FolderHeldElsewhere(const std::string& folder, int longestSeconds) {
+  int held[2], goOn[2];
+  if (::pipe(held) != 0) return;
+  if (::pipe(goOn) != 0) {
+    ::close(held[0]);
+    ::close(held[1]);
+    return;
+  }
+  m_pid = ::fork();
+  if (m_pid == 0) {
+    ::close(held[0]);
+    ::close(goOn[1]);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(held[1], "h", 1) != 1) ::_exit(1);
+    pollfd until = {goOn[0], POLLIN, 0};
+    ::poll(&until, 1, longestSeconds * 1000);
+    ::_exit(0);
+  }
+  ::close(held[1]);
+  ::close(goOn[0]);
+  if (m_pid > 0) {
+    char got = 0;
+    m_holds = ::read(held[0], &got, 1) == 1;
+    m_goOn = goOn[1];
+  } else {
+    ::close(goOn[1]);
+  }
+  ::close(held[0]);
+}
+
+FolderHeldElsewhere::~FolderHeldElsewhere() { LetGo(); }
+
+void FolderHeldElsewhere::LetGo() {
+  if (m_goOn >= 0) ::close(m_goOn);
+  m_goOn = -1;
+  if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+  m_pid = -1;
+  m_holds = false;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {

@@ -1,5 +1,6 @@
 #include "quantities/SimValueDataCache.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "orvex/io/NamedValue.h"
 #include "orvex/io/SavedFile.h"
 #include "postorvex/connectivity/ConnectedVVObject.h"
+#include "quantities/SimValueCacheSave.h"
 
 using reptest::CacheTest;
 
@@ -1038,4 +1041,94 @@ TEST_F(CacheFilesTest, TwoProcessesSavingManyTimesAtOnceLeaveAHeaderWhoseFilesAr
   const double last = gain.empty() ? 0 : gain[0] - 1;
   EXPECT_TRUE(last == 1000 + saves - 1 || last == 2000 + saves - 1) << last;
   EXPECT_EQ((std::vector<double>{last + 1, last + 2, last + 3}), gain);
+}
+
+// A desktop stopped while it holds the cache folder alone (in a debugger, on a network disk that
+// went away) holds off the saves of every other one. Their save waits a bounded time, then fails
+// with the folder and why; the cache on disk stays the one saved before, which the project goes on
+// naming.
+TEST_F(CacheFilesTest, ASaveFailsWhenAnotherThatHoldsTheFolderAloneStaysStopped) {
+  const std::vector<double> majors = {1, 2};
+  for (double l : majors) Push(l, 1, 10 * l);
+  io::CBlock project;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(project));
+  const AString name = m_cache.GetHeaderFileName();
+  const std::map<std::string, std::string> before = FolderFiles();
+  for (double l : majors) Push(l, 1, 500);
+
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
+  reptest::FolderHeldElsewhere stopped(Folder());
+  ASSERT_TRUE(stopped.Holds());
+  io::ForgetSaveFailure();
+  io::CBlock failed;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(m_cache.WriteCacheFiles(failed));
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
+  EXPECT_LT(waited, 5.0) << "waited as long as the other desktop stayed stopped";
+  EXPECT_EQ(Folder() + ": another save of this folder has not finished in 0.3 seconds", io::LastSaveFailure());
+  AString named;
+  EXPECT_TRUE(io::DoDataExchange(failed, true, L"CacheHeaderFile", named) == io::kNoError);
+  EXPECT_EQ(name, named);
+  EXPECT_EQ(before, FolderFiles());
+
+  // Once it goes on, the next save is whole.
+  stopped.LetGo();
+  io::CBlock saved;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(saved));
+  EXPECT_EQ((std::vector<double>{501, 502, 503}), ExpectOneSaveWhole(name, saved, majors));
+}
+
+// A save reads the header on disk, to keep the files it names, only once it holds the folder
+// alone: a header that another desktop committed between the read and the removal would lose its
+// files. Here the other desktop tries to save just after the read; it must not get through before
+// this save has removed what it removes.
+TEST_F(CacheFilesTest, TheHeaderOnDiskIsReadOnlyWhileTheSaveHoldsTheFolderAlone) {
+  const std::vector<double> majors = {1, 2, 3};
+  for (double l : majors) Push(l, 1, 10 * l);
+  io::CBlock project;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(project));
+  const AString name = m_cache.GetHeaderFileName();
+  int start[2], done[2];
+  ASSERT_EQ(0, ::pipe(start));
+  ASSERT_EQ(0, ::pipe(done));
+  const pid_t child = ::fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    ::alarm(20);
+    char go = 0;
+    if (::read(start[0], &go, 1) != 1) ::_exit(3);
+    rep::SimValueDataCache desktop(&m_host);
+    desktop.ReadCacheFiles(project);
+    for (double l : majors) PushTo(desktop, l, 1, 500);
+    io::CBlock saved;
+    const bool ok = desktop.WriteCacheFiles(saved);
+    ::_exit(ok && ::write(done[1], "d", 1) == 1 ? 0 : 1);
+  }
+  ::close(start[0]);
+  ::close(done[1]);
+
+  std::set<AString> onDisk;
+  for (const std::string& minor : NamedByHeader(name)) onDisk.insert(AString::FromUtf8(minor));
+  LongFileName header;
+  header.SetPath(FullPath(name));
+  bool otherCommitted = false;
+  {
+    rep::SimValueCacheSave save(*ManagedFileService::GetInstance(), name, header, onDisk);
+    ASSERT_TRUE(save.Started());
+    EXPECT_TRUE(save.Commit([&](const LongFileName&, std::set<AString>& named) {
+      for (const std::string& minor : NamedByHeader(name)) named.insert(AString::FromUtf8(minor));
+      EXPECT_EQ(1, ::write(start[1], "g", 1));
+      pollfd saved = {done[0], POLLIN, 0};
+      otherCommitted = ::poll(&saved, 1, 1000) == 1;
+      return true;
+    }));
+  }
+  EXPECT_FALSE(otherCommitted) << "another save committed its header between the read and the removal";
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(start[1]);
+  ::close(done[0]);
+  EXPECT_EQ((std::vector<double>{501, 502, 503}), ExpectOneSaveWhole(name, project, majors));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "RepTest.h"
+#include "orvex/io/SavedFile.h"
 
 namespace {
 
@@ -42,6 +44,54 @@ TEST(SaveFolderLock, AFolderThatCannotBeLockedLeavesEverySaveAlone) {
   EXPECT_TRUE(missing.Alone());
   io::SaveFolderLock again(dir.File("no such folder"));
   EXPECT_TRUE(again.Alone());
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A desktop stopped while it removes files (in a debugger, on a network disk that went away) holds
+// the folder alone for as long as it stays stopped: a save waits for it a bounded time, then gives
+// up, saying which folder and why.
+TEST(SaveFolderLock, ASaveAloneThatStaysStoppedFailsTheOtherAfterTheWait) {
+  reptest::TempDir dir;
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
+  reptest::FolderHeldElsewhere stopped(dir.Path());
+  ASSERT_TRUE(stopped.Holds());
+  io::ForgetSaveFailure();
+  {
+    const auto start = std::chrono::steady_clock::now();
+    io::SaveFolderLock lock(dir.Path());
+    const double waited = SecondsSince(start);
+    EXPECT_FALSE(lock.Held());
+    EXPECT_GE(waited, 0.3);
+    EXPECT_LT(waited, 5.0) << "waited as long as the other save stayed stopped";
+    EXPECT_EQ(dir.Path() + ": another save of this folder has not finished in 0.3 seconds", io::LastSaveFailure());
+    EXPECT_FALSE(lock.Alone());
+  }
+  stopped.LetGo();
+  io::SaveFolderLock later(dir.Path());
+  EXPECT_TRUE(later.Held());
+  EXPECT_TRUE(later.Alone());
+}
+
+// One that goes on within the wait, as a save alone does once it has removed its files, lets the
+// other save start.
+TEST(SaveFolderLock, ASaveWaitsWhileTheOneAloneRemovesItsFiles) {
+  reptest::TempDir dir;
+  reptest::FolderHeldElsewhere removing(dir.Path(), 1);
+  ASSERT_TRUE(removing.Holds());
+  io::ForgetSaveFailure();
+  io::SaveFolderLock lock(dir.Path());
+  EXPECT_TRUE(lock.Held());
+  EXPECT_EQ("", io::LastSaveFailure());
+  EXPECT_TRUE(lock.Alone()) << "the other has let go";
+}
+
+TEST(SaveFolderLock, TheWaitIsThirtySecondsAtMost) {
+  EXPECT_EQ(std::chrono::seconds(30), io::SaveFolderLock::LongestWait());
+  reptest::SaveWaitScope longer(std::chrono::minutes(5));
+  EXPECT_EQ(std::chrono::seconds(30), io::SaveFolderLock::LongestWait());
 }
 
 }  // namespace

@@ -1,14 +1,33 @@
 #include "orvex/io/SaveFolderLock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "orvex/core/TestHooks.h"
+#include "orvex/io/SavedFile.h"
+
 namespace io {
 
 namespace {
+
+std::chrono::milliseconds s_longestWait = SaveFolderLock::kLongestWait;
+
+void ResetLongestWait() { s_longestWait = SaveFolderLock::kLongestWait; }
+
+std::string LongestWaitLeft() {
+  if (s_longestWait == SaveFolderLock::kLongestWait) return std::string();
+  const std::string out = "SaveFolderLock::SetLongestWait: " + std::to_string(s_longestWait.count()) + " ms left set";
+  ResetLongestWait();
+  return out;
+}
+
+const bool s_registered = orvex::test::RegisterGlobalState({"save folder wait", &ResetLongestWait, &LongestWaitLeft});
 
 int LockFolder(int fd, int operation) {
   int result;
@@ -17,12 +36,39 @@ int LockFolder(int fd, int operation) {
   return result;
 }
 
+enum class Shared { kHeld, kBusy, kNoLocks };
+
+// Takes the folder shared, asking again until `wait` is over: a blocking lock would wait for as
+// long as the save that holds it alone is stopped.
+Shared LockShared(int fd, std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  std::chrono::milliseconds pause(1);
+  for (;;) {
+    if (LockFolder(fd, LOCK_SH | LOCK_NB) == 0) return Shared::kHeld;
+    // Some file systems have no locks: as without them.
+    if (errno != EWOULDBLOCK) return Shared::kNoLocks;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return Shared::kBusy;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
+
 }  // namespace
 
 SaveFolderLock::SaveFolderLock(const std::string& folder) {
-  m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A save that is alone holds the folder only while it removes files: a wait, never for long.
-  m_lockless = m_fd < 0 || LockFolder(m_fd, LOCK_SH) != 0;
+  const std::string path = folder.empty() ? "." : folder;
+  m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_fd < 0) return;
+  const Shared shared = LockShared(m_fd, s_longestWait);
+  if (shared == Shared::kNoLocks) return;
+  m_lockless = false;
+  if (shared == Shared::kHeld) return;
+  ::close(m_fd);
+  m_fd = -1;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(s_longestWait).count());
+  SetSaveFailure(path, std::string("another save of this folder has not finished in ") + seconds + " seconds");
 }
 
 SaveFolderLock::~SaveFolderLock() {
@@ -40,6 +86,14 @@ bool SaveFolderLock::Alone() {
   ::close(m_fd);
   m_fd = -1;
   return false;
+}
+
+std::chrono::milliseconds SaveFolderLock::LongestWait() { return s_longestWait; }
+
+std::chrono::milliseconds SaveFolderLock::SetLongestWait(std::chrono::milliseconds wait) {
+  const std::chrono::milliseconds before = s_longestWait;
+  s_longestWait = std::clamp(wait, std::chrono::milliseconds(0), kLongestWait);
+  return before;
 }
 
 }  // namespace io

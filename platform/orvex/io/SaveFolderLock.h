@@ -1,6 +1,7 @@
 // Tells a save of files into one folder whether another save, of any process, is under way there.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "orvex/core/OrvexApi.h"
@@ -13,15 +14,28 @@ namespace io {
 // leaves every save alone, as it would be without the lock.
 class ORVEX_API SaveFolderLock {
 public:
-  // Holds `folder` shared; waits while a save that is alone there removes its files.
+  // The longest a save waits for the folder. A save alone holds it only while it removes files, but
+  // its process may be stopped there (in a debugger, on a network disk that went away).
+  static constexpr std::chrono::milliseconds kLongestWait{30000};
+
+  // Holds `folder` shared; waits while a save that is alone there removes its files, for
+  // LongestWait() at most. A lock that is then not held sets the thread's LastSaveFailure().
   explicit SaveFolderLock(const std::string& folder);
   ~SaveFolderLock();
   SaveFolderLock(const SaveFolderLock&) = delete;
   SaveFolderLock& operator=(const SaveFolderLock&) = delete;
 
+  // Whether the save may go on: the folder is held, or cannot be locked at all. False when another
+  // save held it alone for the whole wait.
+  bool Held() const { return m_lockless || m_fd >= 0; }
   // Whether no other save of the folder is under way; when so, none starts until this lock goes.
   // False, with the folder let go, when another is.
   bool Alone();
+
+  static std::chrono::milliseconds LongestWait();
+  // Shortens the wait of the locks made from now on (tests); at most kLongestWait. Answers the
+  // wait before.
+  static std::chrono::milliseconds SetLongestWait(std::chrono::milliseconds wait);
 
 private:
   int m_fd = -1;           // the folder, opened to lock it; -1 when it could not be or is let go

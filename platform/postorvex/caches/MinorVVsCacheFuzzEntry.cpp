@@ -9,6 +9,7 @@
 #include "orvex/io/BlockFile.h"
 #include "orvex/values/Variable.h"
 #include "orvex/values/VariableNameSpace.h"
+#include "postorvex/caches/MinorSpecialSweepCache.h"
 #include "postorvex/caches/MinorSweepCache.h"
 #include "postorvex/caches/MinorVVsCache.h"
 #include "postorvex/columns/Column.h"
@@ -39,7 +40,8 @@ void AppendColumn(std::string& out, const char* what, const Column* column) {
 }
 
 // Every sweep cache of the cache, point by point: its kind, tag and rows, the sweep column, and
-// per quantity its values, interpolation orders and pushed rows, the columns by their values' bits.
+// per quantity its values, interpolation orders, pushed rows and own primary values, the columns by
+// their values' bits.
 std::string CacheValues(const MinorVVsCache& cache, const std::vector<const Variable*>& sweeps) {
   std::string out;
   for (const Variable* sweep : sweeps) {
@@ -52,6 +54,8 @@ std::string CacheValues(const MinorVVsCache& cache, const std::vector<const Vari
       out += "point kind " + std::to_string(minor->GetKind()) + " tag " + minor->GetTag().ToUtf8() + " rows " +
              std::to_string(minor->GetRowCount()) + "\n";
       AppendColumn(out, "sweep", minor->GetSweepColumn());
+      // A regular cache reads and writes primaries too, but only the special kinds show theirs.
+      const auto* special = dynamic_cast<const MinorSpecialSweepCache*>(minor);
       std::vector<long> ids;
       minor->GetQuantityIDs(ids);
       for (long id : ids) {
@@ -60,6 +64,7 @@ std::string CacheValues(const MinorVVsCache& cache, const std::vector<const Vari
         out += "\n";
         AppendColumn(out, "values", minor->GetQuantityColumn(id));
         AppendColumn(out, "interpolation", minor->GetQuantityInterpOrderColumn(id));
+        if (special) AppendColumn(out, "primary", special->GetQuantityPrimaryColumn(id));
       }
     }
   }
