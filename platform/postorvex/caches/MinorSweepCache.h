@@ -61,6 +61,8 @@ public:
   // Null when the ID has no values here.
   Column* GetQuantityColumn(long id) const;
   Column* GetQuantityInterpOrderColumn(long id) const;
+  // The ID's own row keys; null when its rows are the sweep column's.
+  const Column* GetQuantityPrimary(long id) const;
   // The tag of the last update; stored and written, never interpreted.
   const AString& GetTag() const { return m_tag; }
   // Rows of the sweep column; 0 without one.
@@ -114,7 +116,6 @@ protected:
   void ReplaceWithPerQuantityPrimaries(const Column& commonPrimary, const std::vector<long>& ids,
                                        const std::map<long, Column*>& primaries,
                                        const std::vector<const Column*>& values, const AString& tag);
-  const Column* GetQuantityPrimary(long id) const;
 
 private:
   struct QuantityData {

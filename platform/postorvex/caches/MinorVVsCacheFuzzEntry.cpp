@@ -9,7 +9,6 @@
 #include "orvex/io/BlockFile.h"
 #include "orvex/values/Variable.h"
 #include "orvex/values/VariableNameSpace.h"
-#include "postorvex/caches/MinorSpecialSweepCache.h"
 #include "postorvex/caches/MinorSweepCache.h"
 #include "postorvex/caches/MinorVVsCache.h"
 #include "postorvex/columns/Column.h"
@@ -54,8 +53,6 @@ std::string CacheValues(const MinorVVsCache& cache, const std::vector<const Vari
       out += "point kind " + std::to_string(minor->GetKind()) + " tag " + minor->GetTag().ToUtf8() + " rows " +
              std::to_string(minor->GetRowCount()) + "\n";
       AppendColumn(out, "sweep", minor->GetSweepColumn());
-      // A regular cache reads and writes primaries too, but only the special kinds show theirs.
-      const auto* special = dynamic_cast<const MinorSpecialSweepCache*>(minor);
       std::vector<long> ids;
       minor->GetQuantityIDs(ids);
       for (long id : ids) {
@@ -64,7 +61,7 @@ std::string CacheValues(const MinorVVsCache& cache, const std::vector<const Vari
         out += "\n";
         AppendColumn(out, "values", minor->GetQuantityColumn(id));
         AppendColumn(out, "interpolation", minor->GetQuantityInterpOrderColumn(id));
-        if (special) AppendColumn(out, "primary", special->GetQuantityPrimaryColumn(id));
+        AppendColumn(out, "primary", minor->GetQuantityPrimary(id));
       }
     }
   }
