@@ -20,10 +20,12 @@ std::FILE* OpenInTemporaryFolder(std::string& path, std::string& why) {
     why = ec.message();
     return nullptr;
   }
-  std::string name = (folder / "rep_demo_asserts_XXXXXX.log").string();
+  // mkstemps's name template: it fills in the six X, and leaves them unspecified when it fails.
+  const std::string pattern = (folder / "rep_demo_asserts_XXXXXX.log").string();
+  std::string name = pattern;
   const int fd = ::mkstemps(name.data(), 4);
   if (fd < 0) {
-    why = (folder / "rep_demo_asserts_XXXXXX.log").string() + ": " + std::strerror(errno);
+    why = pattern + ": " + std::strerror(errno);
     return nullptr;
   }
   std::FILE* file = ::fdopen(fd, "w");
