@@ -1,5 +1,6 @@
 #include "refhost/ReferenceSolutionManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "orvex/core/Ids.h"
@@ -14,13 +15,21 @@ ISolutionForReports* ReferenceSolutionManager::GetSolution(long solutionID) cons
 
 ReferenceSolution* ReferenceSolutionManager::FindSolution(long id) const {
   auto it = m_solutions.find(id);
-  return it == m_solutions.end() ? nullptr : it->second.get();
+  if (it != m_solutions.end()) return it->second.get();
+  auto callers = m_callersSolutions.find(id);
+  return callers == m_callersSolutions.end() ? nullptr : callers->second;
 }
 
 ReferenceSolution& ReferenceSolutionManager::AddSolution(long id, const AString& name) {
+  m_callersSolutions.erase(id);
   auto& slot = m_solutions[id];
   slot = std::make_unique<ReferenceSolution>(id, name);
   return *slot;
+}
+
+void ReferenceSolutionManager::AddSolutionInCallersStorage(ReferenceSolution& solution) {
+  m_solutions.erase(solution.GetID());
+  m_callersSolutions[solution.GetID()] = &solution;
 }
 
 void ReferenceSolutionManager::GetSolutionsForReportType(std::vector<long>& out, unsigned reportType) {
@@ -29,8 +38,13 @@ void ReferenceSolutionManager::GetSolutionsForReportType(std::vector<long>& out,
     out.insert(out.end(), offered->second.begin(), offered->second.end());
     return;
   }
+  std::vector<long> supporting;
   for (auto& entry : m_solutions)
-    if (entry.second->SupportsReportType(reportType)) out.push_back(entry.first);
+    if (entry.second->SupportsReportType(reportType)) supporting.push_back(entry.first);
+  for (auto& entry : m_callersSolutions)
+    if (entry.second->SupportsReportType(reportType)) supporting.push_back(entry.first);
+  std::sort(supporting.begin(), supporting.end());
+  out.insert(out.end(), supporting.begin(), supporting.end());
 }
 
 IVariableNameSpaceSetupper* ReferenceSolutionManager::GetVariableNameSpaceSetupper(long solutionID) {

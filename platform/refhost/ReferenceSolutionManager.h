@@ -38,8 +38,11 @@ public:
 
   ReferenceSolution& AddSolution(long id, const AString& name);
   ReferenceSolution* FindSolution(long id) const;
+  // A solution that lives in storage of the caller's, as a host that pools its objects keeps it;
+  // removed, it is forgotten, not destroyed.
+  void AddSolutionInCallersStorage(ReferenceSolution& solution);
   // The solution is gone: op 1 answers null for its ID.
-  bool RemoveSolution(long id) { return m_solutions.erase(id) != 0; }
+  bool RemoveSolution(long id) { return (m_solutions.erase(id) + m_callersSolutions.erase(id)) != 0; }
   // Op 2 answers this list for the report type from now on, whatever the solutions support.
   void SetOfferedSolutions(unsigned reportType, const std::vector<long>& ids) { m_offered[reportType] = ids; }
   void SetDesignOfInstance(long designInstanceID, long designID) { m_designs[designInstanceID] = designID; }
@@ -67,6 +70,7 @@ public:
 
 private:
   std::map<long, std::unique_ptr<ReferenceSolution>> m_solutions;
+  std::map<long, ReferenceSolution*> m_callersSolutions;  // not owned
   std::map<unsigned, std::vector<long>> m_offered;  // by report type, when set
   std::map<long, long> m_designs;                  // design instance ID -> design ID
   long m_throwingDesignInstance = -1;

@@ -483,6 +483,9 @@ void SimValueDataCache::DeleteSolutionData(long designID, long solutionID) {
 
 bool SimValueDataCache::DeleteEntriesFlaggedBySolutionManager(IVelmorCommand* cmd) {
   if (!cmd) return true;
+  // The command may have deleted a solution, whose storage the host is free to hand to the next
+  // one: points read from it must not be taken for the new solution's.
+  m_sweepPoints.Clear();
   m_cache.SweepSolutions([&](long solutionID, ContextMap& contexts) {
     if (contexts.empty()) return true;
     std::vector<AString> added, deleted, changed;
@@ -511,6 +514,7 @@ bool SimValueDataCache::DeleteEntriesFlaggedBySolutionManager(IVelmorCommand* cm
 }
 
 void SimValueDataCache::DeleteEntriesOfObsoleteVersions() {
+  m_sweepPoints.Clear();
   m_cache.SweepSolutions([&](long solutionID, ContextMap& contexts) {
     ISolutionForReports* solution = m_solMgr ? m_solMgr->GetSolution(solutionID) : nullptr;
     if (!solution) return true;

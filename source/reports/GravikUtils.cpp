@@ -696,14 +696,21 @@ bool GetPostprocessingSweepVariableValues(SubsweepDefParamsContainer& out, const
     if (!postp::DoesConstantVVHaveComputedDependentVV(remaining, dependents, nullptr)) return false;
     for (const auto& entry : dependents.GetVariableValueMap()) remaining.RemoveVariableValue(entry.first);
   }
+  // The result is read along the special subsweep, which must therefore lead, whatever the names
+  // of the variables put ahead of it in the variation's order.
+  std::vector<std::unique_ptr<AbstractSubsweepDefParams>> made;
   for (const auto& entry : remaining.GetVariableValueMap()) {
     SweepBase* sweep = solution->GetSweepOfVariable(entry.first->GetName(), def.GetSimValueContext(),
                                                     def.GetReportType());
     if (!sweep) continue;
-    AbstractSubsweepDefParams* subsweep = CreateSubsweepSelecting(*sweep, entry.second);
+    std::unique_ptr<AbstractSubsweepDefParams> subsweep(CreateSubsweepSelecting(*sweep, entry.second));
     if (!subsweep) return false;
-    out.PushBackAndOwn(subsweep);
+    made.push_back(std::move(subsweep));
   }
+  std::stable_partition(made.begin(), made.end(), [](const std::unique_ptr<AbstractSubsweepDefParams>& d) {
+    return d->GetSubsweepDefParamType() == kSpecialSubsweepDefParamType;
+  });
+  for (auto& subsweep : made) out.PushBackAndOwn(subsweep.release());
   return true;
 }
 
@@ -745,7 +752,8 @@ bool ReadPrimaryVariableValues(Value& result, const Value& priVarVal, ITraceData
   if (!qCol || !pCol || pCol->GetCount() == 0 || qCol->GetCount() == 0) return false;
   const std::vector<double>& p = pCol->GetValues();
   const double t = Units::ConvertFromSI(priVarVal.GetSIValue(), pCol->GetUnits());
-  if (t < p.front() || t > p.back()) {
+  // A sweep may run either way: its range lies between its smallest and largest values.
+  if (t < std::min(p.front(), p.back()) || t > std::max(p.front(), p.back())) {
     PostNumberedMessage(1, 14, 17030,
                         {priVarVal.GetValueText(), Value(p.front(), pCol->GetUnits()).GetValueText(),
                          Value(p.back(), pCol->GetUnits()).GetValueText()});
@@ -759,10 +767,17 @@ bool ReadPrimaryVariableValues(Value& result, const Value& priVarVal, ITraceData
     for (size_t k = 0; k < n && k < interpCol->GetCount(); ++k) orders[k] = interpCol->GetValues()[k];
   if (td.GetNumCurves() != 1) ORVEX_ASSERT(td.GetNumCurves()>1);
   // Only the first curve is read.
-  const std::vector<double> x(p.begin(), p.begin() + n);
+  std::vector<double> x(p.begin(), p.begin() + n);
   const std::vector<double> y(qCol->GetValues().begin(), qCol->GetValues().begin() + n);
+  // A sweep that runs downwards is read along its mirror image, which keeps each segment's order
+  // (a held segment holds its first point's value) and the values bit for bit.
+  double at = t;
+  if (n > 1 && x.front() > x.back()) {
+    for (double& v : x) v = -v;
+    at = -t;
+  }
   std::vector<double> out;
-  core::interp_specified_time(x, y, orders, {t}, out, false);
+  core::interp_specified_time(x, y, orders, {at}, out, false);
   if (out.empty()) return false;
   result = Value(out[0], qCol->GetUnits());
   return true;

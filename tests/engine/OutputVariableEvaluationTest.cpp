@@ -46,7 +46,8 @@ protected:
 
   // Points at the given major values only, though the major sweep runs over 1 2.
   void MakeSolution(long id, const AString& name, const AString& majorName,
-                    const std::vector<double>& majorPoints = {1.0, 2.0}) {
+                    const std::vector<double>& majorPoints = {1.0, 2.0},
+                    const std::vector<double>& fValues = {1.0, 2.0, 3.0}) {
     refhost::ReferenceSolution& s = m_solutions.AddSolution(id, name);
     s.AddSupportedReportType(1);
     // Run2 solves F itself at every point, so that its trace holds one value per F.
@@ -66,7 +67,7 @@ protected:
     s.AddQuantity(L"Missing", ValueState(1, 15, 1), [](const VariableValues&) {
       return AComplex<double>(std::numeric_limits<double>::quiet_NaN(), 0);
     });
-    s.AddSweep(f, {1, 2, 3}, true);
+    s.AddSweep(f, fValues, true);
     s.AddSweep(major, {1, 2});
     for (double v : majorPoints)
       for (double fv : {1.0, 2.0, 3.0}) {
@@ -218,23 +219,61 @@ TEST_F(OutputVariableEvaluationTest, JustOutsideTheSweepAnswersNaNWithItsMessage
   }
 }
 
-TEST_F(OutputVariableEvaluationTest, ANonSpecialFirstSubsweepWithSeveralValuesGivesTheFirst) {
-  Value result(Units::kNoUnit);
-  const VariableValues at = At(11, {{L"A", 2}, {L"F", 2}});
-  ASSERT_TRUE(Evaluate(result, L"Y", at, 11));
-  EXPECT_DOUBLE_EQ(12, result.GetValue()) << "Y at A=2 and the first F";
-  const auto& posted = orvex::test::Messages().Posted();
-  ASSERT_EQ(1u, posted.size());
-  EXPECT_EQ((std::array<int, 4>{14, 17031, 0, 6}), posted[0].message.GetInts());
-  EXPECT_EQ(0, posted[0].message.GetSeverity());
-  EXPECT_EQ(std::vector<AString>{at.GetVariationKey(true)}, posted[0].message.GetArgs());
+// The special sweep is read along whatever the names of the other variables, which order the
+// variation, and whichever way it runs.
+TEST_F(OutputVariableEvaluationTest, TheSpecialSweepIsReadAlongWhateverTheNamesAndItsDirection) {
+  struct Case {
+    const wchar_t* major;
+    std::vector<double> fValues;
+    const char* why;
+  };
+  const Case cases[] = {
+      {L"Zeta", {1, 2, 3}, "the major variable after the special one"},
+      {L"Angle", {1, 2, 3}, "the major variable ahead of the special one"},
+      {L"Zeta", {3, 2, 1}, "a sweep that runs downwards"},
+      {L"Angle", {3, 2, 1}, "downwards, the major variable ahead"},
+  };
+  long id = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    MakeSolution(++id, L"Run", c.major, {1.0, 2.0}, c.fValues);
+    struct Point {
+      double f, expected;
+    };
+    for (const Point& p : {Point{2.5, 27}, Point{1, 12}, Point{3, 32}, Point{2, 22}}) {
+      Value result(Units::kNoUnit);
+      ASSERT_TRUE(Evaluate(result, L"Y", At(id, {{L"F", p.f}, {c.major, 2}}), id));
+      EXPECT_DOUBLE_EQ(p.expected, result.GetValue()) << "F = " << p.f;
+      EXPECT_TRUE(PostedIDs().empty());
+    }
+    for (double outside : {0.999, 3.001}) {
+      Value result(Units::kNoUnit);
+      ASSERT_TRUE(Evaluate(result, L"Y", At(id, {{L"F", outside}, {c.major, 2}}), id));
+      EXPECT_TRUE(std::isnan(result.GetValue()));
+      EXPECT_EQ((std::vector<int>{17030, 17033}), PostedIDs()) << "F = " << outside;
+      orvex::test::Messages().Clear();
+    }
+  }
+}
 
-  // A first value without text is no value: the caller's result stays as it was.
+// Run2's A is a regular sweep ahead of the special F in the variation's order.
+TEST_F(OutputVariableEvaluationTest, ARegularSweepAheadInTheVariationLeavesTheSpecialOneToLead) {
+  Value result(Units::kNoUnit);
+  ASSERT_TRUE(Evaluate(result, L"Y", At(11, {{L"A", 2}, {L"F", 2.5}}), 11));
+  EXPECT_DOUBLE_EQ(27, result.GetValue()) << "read along F, though A comes first";
+  EXPECT_TRUE(PostedIDs().empty());
+
+  // Without F the one value at A = 2 is read as it is.
+  const VariableValues at = At(11, {{L"A", 2}});
+  ASSERT_TRUE(Evaluate(result, L"Y", at, 11));
+  EXPECT_DOUBLE_EQ(12, result.GetValue());
+  EXPECT_TRUE(PostedIDs().empty());
+
+  // A value without text is no value: the caller's result stays as it was.
   Value kept(7.0, Units::kNoUnit);
-  orvex::test::Messages().Clear();
   EXPECT_FALSE(Evaluate(kept, L"Missing", at, 11));
   EXPECT_EQ(7.0, kept.GetValue());
-  EXPECT_EQ(std::vector<int>{17031}, PostedIDs()) << "the values were there, only without text";
+  EXPECT_TRUE(PostedIDs().empty());
 }
 
 TEST_F(OutputVariableEvaluationTest, FailuresAnswerFalseAndLeaveTheResult) {

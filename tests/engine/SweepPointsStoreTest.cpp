@@ -1,7 +1,19 @@
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
 
+#include "CountedReportUpdate.h"
+#include "EngineFixture.h"
+#include "Gravik/ITraceDataInterfaces.h"
 #include "RepTest.h"
+#include "quantities/OutputVariableMgr.h"
+#include "quantities/SimValueDataCache.h"
 #include "quantities/SweepPointsStore.h"
+#include "postorvex/columns/Column.h"
+#include "postorvex/sweeps/AbstractSubsweepDefParams.h"
+#include "postorvex/sweeps/SubsweepDefParamsContainer.h"
+#include "postorvex/sweeps/SweepBase.h"
 #include "orvex/centupd/IDerivedDataDefinition.h"
 #include "hostapi/ISolutionContextObject.h"
 #include "refhost/ReferenceSolution.h"
@@ -46,6 +58,108 @@ TEST(SweepPointsStore, SharedUntilTheSolutionChanges) {
   EXPECT_EQ(std::vector<size_t>{1}, positions);
   store.Clear();
   EXPECT_NE(grown, store.Get(s, *load, def, s.GetVersionIDForPostprocessing(*load)));
+}
+
+}  // namespace
+
+// ---- A host that pools its objects
+
+namespace {
+
+// A reference solution whose sweep points live in storage the host keeps and hands to the next
+// solution: S = scale * F * L over F = 1 2 3 (minor) and L = 1 2 (major points).
+class PooledSolution : public refhost::ReferenceSolution {
+public:
+  using PointStorage = std::aligned_storage_t<sizeof(refhost::ReferenceSolutionInstance),
+                                              alignof(refhost::ReferenceSolutionInstance)>;
+
+  PooledSolution(long id, double scale, PointStorage (&storage)[2]) : ReferenceSolution(id, L"Pooled") {
+    AddSupportedReportType(1);
+    Variable* f = AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
+    Variable* l = AddVariable(L"L", Value(1.0, Units::kNoUnit), true);
+    AddQuantity(L"S", ValueState(1, 15, 1), [f, l, scale](const VariableValues& at) {
+      return AComplex<double>(scale * at.GetVariableValue(f)->GetValue() * at.GetVariableValue(l)->GetValue(), 0);
+    });
+    AddSweep(f, {1, 2, 3});
+    AddSweep(l, {1, 2});
+    for (size_t k = 0; k < 2; ++k) {
+      VariableValues at;
+      at.SetVariableValue(l, Value(k + 1.0, Units::kNoUnit));
+      auto* point = new (&storage[k]) refhost::ReferenceSolutionInstance(at, nullptr);
+      point->SetSolution(this);
+      m_points.push_back(point);
+    }
+  }
+  ~PooledSolution() override {
+    for (ISolutionInstanceForReports* point : m_points)
+      static_cast<refhost::ReferenceSolutionInstance*>(point)->~ReferenceSolutionInstance();
+  }
+  void GetSolutionInstances(std::vector<ISolutionInstanceForReports*>& out, const IDerivedDataDefinition&,
+                            long) override {
+    out.insert(out.end(), m_points.begin(), m_points.end());
+  }
+
+private:
+  std::vector<ISolutionInstanceForReports*> m_points;  // in the host's storage
+};
+
+class PooledHostTest : public reptest::EngineFixture {
+protected:
+  PooledHostTest() : m_cache(&m_solutions) {
+    m_owner.SetSimValueCache(&m_cache);
+    m_owner.SetOutputVariableMgr(&m_user);
+  }
+  ~PooledHostTest() override {
+    m_mgr.reset();
+    m_owner.SetSimValueCache(nullptr);
+    if (m_live) m_live->~PooledSolution();
+  }
+
+  PooledSolution& MakeSolution(long id, double scale) {
+    m_live = new (&m_solutionStorage) PooledSolution(id, scale, m_pointStorage);
+    m_solutions.AddSolutionInCallersStorage(*m_live);
+    return *m_live;
+  }
+  void DeleteSolution() {
+    m_solutions.RemoveSolution(m_live->GetID());
+    m_live->~PooledSolution();
+    m_live = nullptr;
+  }
+
+  // A report of the trace [F, S] of the solution, updated; answers its values of S.
+  std::vector<double> ShowS(PooledSolution& s) {
+    SubsweepDefParamsContainer defs;
+    for (const wchar_t* name : {L"F", L"L"})
+      defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
+    rep::PointsetDefinition pointset(defs, {});
+    rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"F", L"S"},
+                               DesignSolutionDefinition(100, s.GetID(), ReportTypeSolutionDefinition(1)), pointset,
+                               ExtTraceInfo(), 1, nullptr);
+    const long reportID = AddReport(L"R" + std::to_wstring(s.GetID()), {&trace});
+    std::vector<long> ids;
+    Report(reportID).GetTraceIDs(ids);
+    reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, s.GetID());
+    const rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(ids.at(0));
+    const Column* values = data && data->HasData() ? data->GetDataColumn(1) : nullptr;
+    return values && values->GetDoubleColumn() ? values->GetDoubleColumn()->GetValues() : std::vector<double>();
+  }
+
+  rep::SimValueDataCache m_cache;
+  rep::OutputVariableMgr m_user{&m_solutions};
+  std::aligned_storage_t<sizeof(PooledSolution), alignof(PooledSolution)> m_solutionStorage;
+  PooledSolution::PointStorage m_pointStorage[2];
+  PooledSolution* m_live = nullptr;  // in m_solutionStorage
+};
+
+TEST_F(PooledHostTest, ASolutionMadeInTheStorageOfADeletedOneShowsItsOwnPoints) {
+  EXPECT_EQ(std::vector<double>({1, 2, 3, 2, 4, 6}), ShowS(MakeSolution(12, 1)));
+
+  // The host deletes the solution, tells the cache under the command, and pools the storage.
+  VelmorCommand deletion;
+  DeleteSolution();
+  m_cache.DeleteEntriesFlaggedBySolutionManager(&deletion);
+  PooledSolution& next = MakeSolution(13, 10);
+  EXPECT_EQ(std::vector<double>({10, 20, 30, 20, 40, 60}), ShowS(next));
 }
 
 }  // namespace
