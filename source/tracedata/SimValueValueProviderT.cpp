@@ -289,7 +289,17 @@ bool SimValueValueProviderT<Parser>::GetCurrentMatrixElement(Value& out, const V
     return false;
   }
   int r = 0, c = 0;
-  SimValueMatrixContext::GetCurrentRowCol(matrix->GetNumRows(), matrix->GetNumCols(), r, c);
+  if (!SimValueMatrixContext::GetCurrentRowCol(matrix->GetNumRows(), matrix->GetNumCols(), r, c)) {
+    // The walk goes on over a larger matrix: nothing is amiss with this one.
+    if (matrix->GetParameterType() == val::kStringParam)
+      m_element.SetStringValueText(StringValue::kInvalidValue);
+    else if (matrix->GetParameterType() == val::kComplexParam)
+      m_element = Value(ComplexColumn::kInvalidValue, Units::kNoUnit);
+    else
+      m_element = Value(DoubleColumn::kInvalidValue, Units::kNoUnit);
+    out = m_element;
+    return true;
+  }
   if (!matrix->IsInside(r, c)) {
     ORVEX_ASSERT(0);
     return false;

@@ -9,6 +9,7 @@
 #include "orvex/core/Assert.h"
 #include "orvex/io/Block.h"
 #include "postorvex/columns/Column.h"
+#include "postorvex/connectivity/PostpPopulationUtils.h"
 #include "postorvex/quantities/QuantityTypeParams.h"
 
 namespace rep {
@@ -26,7 +27,8 @@ IBaseTraceComponentData* TraceDataComponentCreator::TakeResult() {
 
 TraceComponentData* TraceDataComponentCreator::MakeLeaf(const AString& expression, val::ParameterType type,
                                                         Units::FullUnitType units) {
-  Column* column = NewManagedColumn(type, units);
+  // A matrix quantity gives one row per element, as in a plain trace: the column holds elements.
+  Column* column = NewManagedColumn(postp::GetBasicParamType(type), units);
   if (!column) column = NewManagedColumn(val::kDoubleParam, units);
   auto* leaf = new TraceComponentData(column, nullptr, nullptr);
   leaf->SetExpression(expression);

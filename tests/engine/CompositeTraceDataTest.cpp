@@ -25,6 +25,7 @@
 #include "refhost/RecordingPasteListener.h"
 #include "postorvex/columns/Column.h"
 #include "postorvex/columns/DoubleColumn.h"
+#include "postorvex/columns/DoubleMatrixColumn.h"
 #include "postorvex/columns/EnumColumn.h"
 #include "postorvex/sweeps/SubsweepDefParamsContainer.h"
 #include "postorvex/sweeps/SweepBase.h"
@@ -246,6 +247,48 @@ TEST_F(CompositeTraceDataTest, SpecialPrimarySweepFillsEveryLeaf) {
     ASSERT_EQ(theirs->GetCount(), mine->GetCount());
     EXPECT_GT(mine->GetCount(), 0u);
     EXPECT_EQ(AString(theirs->GetValuesText()), AString(mine->GetValuesText()));
+  }
+}
+
+// A matrix constituent's leaf holds the elements, one row each, as a plain trace of the matrix
+// does; the other leaves repeat at each element.
+TEST_F(CompositeTraceDataTest, MatrixConstituentHoldsEveryElement) {
+  Solution().AddQuantity(L"M", ValueState(16, 15, 1));
+  Solution().AddCompositeQuantity(L"V", 2, {L"M", L"A"});
+  for (const auto& instance : Solution().GetInstances()) {
+    const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
+    refhost::ScriptedPush call;
+    auto primary = std::make_shared<DoubleColumn>();
+    primary->AppendValues({1, 2, 3});
+    auto m = std::make_shared<DoubleMatrixColumn>();
+    auto a = std::make_shared<DoubleColumn>();
+    for (double fv : {1.0, 2.0, 3.0}) {
+      m->AppendMatrix({1, 2, {fv, 10 * lv}});
+      a->AppendValues({fv + 10 * lv});
+    }
+    call.quantities = {L"M", L"A"};
+    call.columns = {m, a};
+    call.primary = primary;
+    instance->SetScript({call});
+  }
+  const std::vector<long> ids = AddTraces({{L"F", L"V"}, {L"F", L"M", L"A"}});
+  Update();
+  rep::CompositeTraceData* composite = Composite(ids[0]);
+  rep::ITraceData* plain = DataManager().GetITraceData(ids[1]);
+  ASSERT_TRUE(composite && plain);
+  ASSERT_TRUE(composite->HasData());
+  ASSERT_EQ("F:1/12 V#2(M:1/12,A:1/12)", Shape(*composite));
+  const std::vector<std::vector<double>> expected = {
+      {1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3},
+      {1, 10, 2, 10, 3, 10, 1, 20, 2, 20, 3, 20},
+      {11, 11, 12, 12, 13, 13, 21, 21, 22, 22, 23, 23},
+  };
+  const std::vector<const ITraceComponentData*> leaves = Leaves(*composite);
+  ASSERT_EQ(3u, leaves.size());
+  for (unsigned leaf = 0; leaf < 3; ++leaf) {
+    SCOPED_TRACE(leaf);
+    EXPECT_EQ(expected[leaf], Doubles(leaves[leaf]->GetDataColumn()).GetValues());
+    EXPECT_EQ(expected[leaf], Doubles(plain->GetDataColumn(leaf)).GetValues());
   }
 }
 

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -79,6 +82,25 @@ protected:
     Report(AddReport(L"Shown", {&trace})).GetTraceIDs(ids);
     m_traceID = ids.at(0);
     NewData();
+  }
+  // Every instance pushes the named matrix quantities by script over G = 1 2 3; `at` gives
+  // quantity q's matrix at (g, l).
+  void ScriptMatrices(const std::vector<AString>& names,
+                      const std::function<DoubleMatrixColumn::Matrix(size_t q, double gv, double lv)>& at) {
+    for (const auto& instance : Solution().GetInstances()) {
+      const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
+      refhost::ScriptedPush call;
+      auto primary = std::make_shared<DoubleColumn>();
+      primary->AppendValues({1, 2, 3});
+      call.primary = primary;
+      call.quantities = names;
+      for (size_t q = 0; q < names.size(); ++q) {
+        auto m = std::make_shared<DoubleMatrixColumn>();
+        for (double gv : {1.0, 2.0, 3.0}) m->AppendMatrix(at(q, gv, lv));
+        call.columns.push_back(m);
+      }
+      instance->SetScript({call});
+    }
   }
   int Populations() {
     int n = 0;
@@ -260,18 +282,7 @@ TEST_F(SpecialRoadTest, AMonitorThrowingDuringTheBulkFillLeavesThePlaceholder) {
 // component; the product pushes it by script, as a product with matrices would.
 TEST_F(SpecialRoadTest, MatrixQuantityGivesOneRowPerElementOnASpecialLeaf) {
   Solution().AddQuantity(L"M", ValueState(16, 15, 1));
-  for (const auto& instance : Solution().GetInstances()) {
-    const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
-    refhost::ScriptedPush call;
-    auto primary = std::make_shared<DoubleColumn>();
-    primary->AppendValues({1, 2, 3});
-    auto m = std::make_shared<DoubleMatrixColumn>();
-    for (double gv : {1.0, 2.0, 3.0}) m->AppendMatrix({2, 1, {gv, 100 * lv}});
-    call.quantities = {L"M"};
-    call.columns = {m};
-    call.primary = primary;
-    instance->SetScript({call});
-  }
+  ScriptMatrices({L"M"}, [](size_t, double gv, double lv) { return DoubleMatrixColumn::Matrix(2, 1, {gv, 100 * lv}); });
   ShowInANewReport({L"M", L"G"});
   Update();
   EXPECT_EQ(std::vector<int>({2}), m_unitsAsked);
@@ -284,6 +295,66 @@ TEST_F(SpecialRoadTest, MatrixQuantityGivesOneRowPerElementOnASpecialLeaf) {
       const double gv = k / 2 + 1.0;
       EXPECT_DOUBLE_EQ(k % 2 ? 100 * lv : gv, At(0, row));
       EXPECT_DOUBLE_EQ(gv, At(1, row)) << "the primary repeats for each element";
+    }
+  }
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// Matrices of other shapes side by side: a point gives as many rows as its largest matrix has
+// elements, one invalid row when none has any. The others pair by row-major position and read
+// invalid past their last element without complaint; an empty one complains at its point, as a
+// lone empty one does.
+TEST_F(SpecialRoadTest, MatricesOfOtherShapesGiveTheRowsOfTheLargest) {
+  struct Shape {
+    size_t rows, cols;
+  };
+  struct Case {
+    const char* why;
+    Shape a, b;
+    unsigned rows;  // per point
+  };
+  const Case cases[] = {
+      {"no element in either", {40, 0}, {0, 40}, 1},
+      {"an empty matrix beside one element", {1000, 0}, {1, 1}, 1},
+      {"a column beside a row", {40, 1}, {1, 40}, 40},
+      {"one shape pairs by row and column", {2, 3}, {2, 3}, 6},
+      {"other shapes of one count", {2, 3}, {3, 2}, 6},
+      {"a shorter matrix", {2, 2}, {1, 3}, 4},
+  };
+  // Element k at point (g, l), negated in the second matrix.
+  auto element = [](double sign, size_t k, double gv, double lv) { return sign * (1000 * lv + 100 * gv + k); };
+  Solution().AddQuantity(L"MA", ValueState(16, 15, 1));
+  Solution().AddQuantity(L"MB", ValueState(16, 15, 1));
+  ShowInANewReport({L"MA", L"MB"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptMatrices({L"MA", L"MB"}, [&](size_t q, double gv, double lv) {
+      const Shape& shape = q == 0 ? c.a : c.b;
+      DoubleMatrixColumn::Matrix m(shape.rows, shape.cols, {});
+      for (size_t k = 0; k < shape.rows * shape.cols; ++k) m.elements.push_back(element(q == 0 ? 1 : -1, k, gv, lv));
+      return m;
+    });
+    m_cache.ClearAll();
+    NewData();
+    Update();
+    const size_t countA = c.a.rows * c.a.cols, countB = c.b.rows * c.b.cols;
+    for (size_t empty : {countA, countB})
+      for (int i = 0; empty == 0 && i < 2 * 6; ++i) EXPECT_SOFT_ASSERT("0");
+    ASSERT_EQ(2u, m_data->GetNumCurves());
+    for (unsigned curve = 0; curve < 2; ++curve) {
+      const double lv = curve + 1.0;
+      ASSERT_EQ(3 * c.rows, m_data->GetNumPointsInCurve(curve));
+      for (unsigned k = 0; k < 3 * c.rows; ++k) {
+        const size_t row = m_data->GetCurveOffset(curve) + k;
+        const size_t j = k % c.rows;
+        const double gv = k / c.rows + 1.0;
+        const double a = j < countA ? element(1, j, gv, lv) : kNaN;
+        const double b = j < countB ? element(-1, j, gv, lv) : kNaN;
+        EXPECT_TRUE(SameNumber(a, At(0, row))) << row << ": " << At(0, row);
+        EXPECT_TRUE(SameNumber(b, At(1, row))) << row << ": " << At(1, row);
+      }
     }
   }
 }

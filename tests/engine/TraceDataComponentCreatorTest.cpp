@@ -72,6 +72,19 @@ TEST(TraceDataComponentCreator, BuildsTheTreeOfTheQuantityType) {
   EXPECT_SOFT_ASSERT("0");
 }
 
+// A matrix constituent gives a row per element, so its leaf holds the element kind.
+TEST(TraceDataComponentCreator, MatrixConstituentsHoldTheirElementKind) {
+  const QuantityTypeParam doubles(ValueState(16, 15, 1, 90));
+  const QuantityTypeParam complexes(ValueState(17, 15, 1, 90));
+  const QuantityTypeParam strings(ValueState(18, 15, 1, 90));
+  CompositeQuantityTypeParam param;
+  param.SetCompositeType(2);
+  param.SetConstituent(0, L"d", &doubles);
+  param.SetConstituent(1, L"c", &complexes);
+  param.SetConstituent(2, L"s", &strings);
+  EXPECT_EQ("V#2(d:1/90,c:2/90,s:10/90)", Shape(Create(param, L"V").get()));
+}
+
 TEST(TraceDataComponentCreator, MakesNoTreeDeeperThanTheStoredFormReads) {
   const QuantityTypeParam real(ValueState(1, 15, 1, 90));
   std::unique_ptr<BaseQuantityTypeParam> param(real.Clone());

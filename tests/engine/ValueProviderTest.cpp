@@ -14,6 +14,9 @@
 #include "orvex/values/VariableValuesContext.h"
 #include "postorvex/caches/MinorSweepCache.h"
 #include "postorvex/columns/Column.h"
+#include "postorvex/columns/ComplexMatrixColumn.h"
+#include "postorvex/columns/DoubleMatrixColumn.h"
+#include "postorvex/columns/StringMatrixColumn.h"
 #include "postorvex/quantities/SimValueParams.h"
 #include "postorvex/columns/SimValueMatrixContext.h"
 #include "refhost/ReferenceSolutionManager.h"
@@ -161,6 +164,37 @@ TEST_F(ProviderTest, MatrixElementsFollowTheMatrixContext) {
   EXPECT_TRUE(std::isnan(m.GetValue()));
   EXPECT_SOFT_ASSERT("0");
   EXPECT_SOFT_ASSERT("0");
+  SimValueMatrixContext::Reset();
+}
+
+// A walk over the 3 x 2 matrix M goes on past the last element of smaller matrices of every
+// kind beside it: they read their invalid value, and nothing is amiss.
+TEST_F(ProviderTest, SmallerMatricesReadInvalidPastTheirLastElement) {
+  solution.AddQuantity(L"CM", ValueState(17, 15, 1));
+  solution.AddQuantity(L"SM", ValueState(18, 15, 1));
+  ComplexMatrixColumn cm;
+  StringMatrixColumn sm;
+  DoubleMatrixColumn m;
+  for (int row = 0; row < 3; ++row) {
+    cm.AppendMatrix({1, 1, {{7, -7}}});
+    sm.AppendMatrix({1, 1, {L"x"}});
+    m.AppendMatrix({3, 2, {1, 2, 3, 4, 5, 6}});
+  }
+  MinorSweepCache own(f, nullptr);
+  own.Update(primary, false, {ID(L"CM"), ID(L"SM"), ID(L"M")}, {&cm, &sm, &m}, L"t");
+  Value complexes = Parsed(L"CM"), doubles = Parsed(L"M");
+  Provider provider(&own, parser.get(), &primary, f);
+  provider.SetCurrentPrimaryIndex(1, true);
+  SimValueMatrixContext::Reset();
+  EXPECT_EQ(AComplex<double>(7, -7), complexes.GetComplexValue());
+  EXPECT_EQ(AString(L"x"), provider.GetQuantityTextAtCurrentPoint(L"SM"));
+  EXPECT_DOUBLE_EQ(1.0, doubles.GetValue());
+  ASSERT_TRUE(SimValueMatrixContext::IncrIteratorIfHaveNext());
+  const AComplex<double> past = complexes.GetComplexValue();
+  EXPECT_TRUE(std::isnan(past.real()) && std::isnan(past.imag()));
+  EXPECT_EQ(StringValue::kInvalidValue, provider.GetQuantityTextAtCurrentPoint(L"SM"));
+  EXPECT_DOUBLE_EQ(2.0, doubles.GetValue());
+  EXPECT_NO_SOFT_ASSERT();
   SimValueMatrixContext::Reset();
 }
 

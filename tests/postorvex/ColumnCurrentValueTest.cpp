@@ -108,6 +108,49 @@ TEST(SimValueMatrixContext, WalksTheLargestShapeRowMajor) {
   SimValueMatrixContext::Reset();
 }
 
+// Matrices registered at the first position: the walk has as many positions as the largest has
+// elements (one when none has any), and each matrix reads its own row-major element there.
+TEST(SimValueMatrixContext, WalksTheElementsOfTheLargestMatrix) {
+  struct Shape {
+    int rows, cols;
+  };
+  struct Case {
+    const char* why;
+    std::vector<Shape> shapes;
+    long positions;
+  };
+  const Case cases[] = {
+      {"no matrix", {}, 1},
+      {"empty shapes", {{40, 0}, {0, 40}, {0, 0}}, 1},
+      {"an empty shape beside one element", {{1000, 0}, {1, 1}}, 1},
+      {"a column beside a row", {{40, 1}, {1, 40}}, 40},
+      {"one shape", {{2, 3}, {2, 3}}, 6},
+      {"a shorter matrix first", {{1, 3}, {2, 2}}, 4},
+      {"the largest dimensions of an empty shape", {{2147483647, 0}, {0, 2147483647}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SimValueMatrixContext::Reset();
+    long position = 0;
+    do {
+      for (const Shape& shape : c.shapes) {
+        int r = -1, c2 = -1;
+        const bool walked = SimValueMatrixContext::GetCurrentRowCol(shape.rows, shape.cols, r, c2);
+        const long elements = static_cast<long>(shape.rows) * shape.cols;
+        const bool inside = r >= 0 && c2 >= 0 && r < shape.rows && c2 < shape.cols;
+        EXPECT_EQ(position < elements, inside) << position;
+        if (inside) {
+          EXPECT_EQ(position, static_cast<long>(r) * shape.cols + c2);
+        }
+        EXPECT_EQ(inside || position == 0, walked) << "past the end only further on: " << position;
+      }
+      ++position;
+    } while (SimValueMatrixContext::IncrIteratorIfHaveNext());
+    EXPECT_EQ(c.positions, position);
+  }
+  SimValueMatrixContext::Reset();
+}
+
 TEST(DatasetKey, EqualKeysShareADataset) {
   auto key = [](int varying, std::vector<double> values) {
     DatasetKey k;

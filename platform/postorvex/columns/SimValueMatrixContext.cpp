@@ -1,15 +1,15 @@
 #include "postorvex/columns/SimValueMatrixContext.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "orvex/core/TestHooks.h"
 
 namespace {
 
 struct State {
-  long position = 0;
-  int rows = 0;
-  int cols = 0;
+  int64_t position = 0;
+  int64_t extent = 0;   // the most elements of any matrix registered since Reset
   bool forced = false;  // a position set by a test, answered as it is
   int forcedR = 0;
   int forcedC = 0;
@@ -30,23 +30,28 @@ void SimValueMatrixContext::Reset() { ResetState(); }
 
 bool SimValueMatrixContext::GetCurrentRowCol(int rows, int cols, int& r, int& c) {
   State& s = Current();
-  s.rows = std::max(s.rows, rows);
-  s.cols = std::max(s.cols, cols);
+  const int64_t elements = rows > 0 && cols > 0 ? static_cast<int64_t>(rows) * cols : 0;
+  s.extent = std::max(s.extent, elements);
   if (s.forced) {
     r = s.forcedR;
     c = s.forcedC;
     return true;
   }
-  const int width = std::max(s.cols, 1);
-  r = static_cast<int>(s.position / width);
-  c = static_cast<int>(s.position % width);
-  return true;
+  if (s.position < elements) {
+    r = static_cast<int>(s.position / cols);
+    c = static_cast<int>(s.position % cols);
+    return true;
+  }
+  // Outside the matrix. At the first position that is the matrix's own fault (it has no element
+  // at all); further on, the walk has only gone past its end over a larger matrix.
+  r = std::max(rows, 0);
+  c = 0;
+  return s.position == 0;
 }
 
 bool SimValueMatrixContext::IncrIteratorIfHaveNext() {
   State& s = Current();
-  const long extent = static_cast<long>(s.rows) * s.cols;
-  if (extent == 0 || s.position + 1 >= extent) return false;
+  if (s.position + 1 >= s.extent) return false;
   ++s.position;
   return true;
 }
