@@ -329,7 +329,16 @@ bool OutputVariableMgr::GetSolutionExpressionValueState(const AString& name, Val
 void OutputVariableMgr::ReparseOutputVariables(const QuantityRenames& renames, IVelmorCommand* cmd) {
   // Changing texts without a command would leave nothing to undo them with.
   if (!cmd || !m_solMgr) return;
-  MessageQueueRestorer hold(GlobalMessageHandler(), false);
+  std::vector<RefusedRename> refused;
+  {
+    MessageQueueRestorer hold(GlobalMessageHandler(), false);
+    ReparseVariablesTexts(renames, *cmd, refused);
+  }
+  PostRefusedRenames(refused);
+}
+
+void OutputVariableMgr::ReparseVariablesTexts(const QuantityRenames& renames, IVelmorCommand& cmd,
+                                              std::vector<RefusedRename>& refused) {
   std::vector<DesignSolutionDefinition> definitions;
   m_solMgr->GetDesignSolutionDefinitions(definitions);
   for (auto& entry : m_variables) {
@@ -339,11 +348,11 @@ void OutputVariableMgr::ReparseOutputVariables(const QuantityRenames& renames, I
       AString newText;
       ValueState newState;
       if (!GenerateNewValueText(newText, newState, variable->GetValueBaseText(), renames, m_solMgr, this,
-                                m_infoServer, dsd))
+                                m_infoServer, dsd, &refused))
         continue;
       ovParsed = true;
       if (!newText.empty()) {
-        cmd->RecordUndoable(*variable);
+        cmd.RecordUndoable(*variable);
         variable->SetValueBaseText(newText, newState);
       }
       break;
@@ -426,10 +435,46 @@ bool OutputVariableMgr::EvaluateOutputVariable(Value& result, const AString& nam
 // Paste preparation
 
 bool OutputVariableMgr::PrepareForPaste(OutputVariableMgr& target) {
+  RemoveVariablesNamedBySolutionsOf(target);
   RemoveVariablesDefinedIn(target);
   CheckTypesAgainst(target);
   AssignIDsFrom(target);
   return true;
+}
+
+void OutputVariableMgr::RemoveVariablesNamedBySolutionsOf(const OutputVariableMgr& target) {
+  for (auto it = m_variables.begin(); it != m_variables.end();) {
+    const AString& name = it->second->GetName();
+    AString solution;
+    if (!target.FindSolutionNaming(solution, name, true)) {
+      ++it;
+      continue;
+    }
+    PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name + L"\" is not pasted: the solution \"" +
+                                                solution + L"\" has a quantity or an output variable of that name, "
+                                                L"which stands for it.");
+    delete it->second;
+    it = m_variables.erase(it);
+  }
+}
+
+bool OutputVariableMgr::FindSolutionNaming(AString& solutionName, const AString& name,
+                                           bool alsoSolutionVariables) const {
+  if (!m_solMgr) return false;
+  std::vector<DesignSolutionDefinition> definitions;
+  m_solMgr->GetDesignSolutionDefinitions(definitions);
+  for (const DesignSolutionDefinition& dsd : definitions) {
+    bool named = m_infoServer && m_infoServer->IsQuantityOfSolution(name, dsd);
+    if (!named && alsoSolutionVariables) {
+      ParserForSolution parser(m_solMgr, const_cast<OutputVariableMgr*>(this), m_infoServer, dsd);
+      named = parser && parser->IsSolutionOutputVariable(name);
+    }
+    if (!named) continue;
+    const ISolutionForReports* solution = m_solMgr->GetSolution(dsd.GetSolutionID());
+    solutionName = solution ? solution->GetName() : AString();
+    return true;
+  }
+  return false;
 }
 
 void OutputVariableMgr::RemoveVariablesDefinedIn(const OutputVariableMgr& target) {
@@ -481,6 +526,9 @@ io::ReadError OutputVariableMgr::DoDataExchange(io::CBlock& block, bool reading)
   m_idServer.ResetNextUniqueID(block);
   const io::ReadError result = ReadOutputVariables(block);
   AdvanceIDServerPastHeld();
+  std::vector<long> held;
+  GetOutputVariableIDs(held, nullptr);
+  TellOfReadVariables(held);
   return result;
 }
 
@@ -509,6 +557,7 @@ io::ReadError OutputVariableMgr::ReadOutputVariables(const io::CBlock& parent) {
     if (result == io::kNoError) result = io::kConversionFailed;
   };
   std::set<long> readIDs;
+  std::set<AString, AString::NoCaseLess> readNames;
   for (size_t i = 0; i < sub.GetNumItems(); ++i) {
     const io::CBlock_func* item = sub.GetItemKind(i) == io::CBlock::kFunc ? sub.GetFunc(i) : nullptr;
     if (!item) {
@@ -519,6 +568,11 @@ io::ReadError OutputVariableMgr::ReadOutputVariables(const io::CBlock& parent) {
     // A repeated ID keeps the first variable read under it.
     if (read->ReadFromFunc(*item, 0) != 0 || !IsStorableID(read->GetID()) || !readIDs.insert(read->GetID()).second) {
       fail();
+      continue;
+    }
+    if (!readNames.insert(read->GetName()).second || IsNameHeldUnderAnotherID(*read)) {
+      PostOutputVariableMessage(kTextMessage, L"The output variable \"" + read->GetName() +
+                                                  L"\" is left out: a variable of that name was read before it.");
       continue;
     }
     OutputVariable* held = GetOutputVariable(read->GetID());
@@ -532,6 +586,53 @@ io::ReadError OutputVariableMgr::ReadOutputVariables(const io::CBlock& parent) {
     read.release();
   }
   return result;
+}
+
+bool OutputVariableMgr::IsNameHeldUnderAnotherID(const OutputVariable& read) const {
+  const OutputVariable* same = FindOutputVariable(read.GetName());
+  return same && same->GetID() != read.GetID();
+}
+
+void OutputVariableMgr::TellOfReadVariables(const std::vector<long>& ids) const {
+  for (long id : ids) {
+    const OutputVariable* variable = GetOutputVariable(id);
+    if (!variable) continue;
+    const AString& name = variable->GetName();
+    if (ReadsItself(*variable))
+      PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name +
+                                                  L"\" refers to itself, directly or through other output "
+                                                  L"variables: it has no values.");
+    AString solution;
+    if (FindSolutionNaming(solution, name, false))
+      PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name +
+                                                  L"\" has the name of a quantity of the solution \"" + solution +
+                                                  L"\": expressions read the output variable, not the quantity.");
+  }
+}
+
+std::vector<const OutputVariable*> OutputVariableMgr::VariablesReadBy(const OutputVariable& variable) const {
+  std::vector<AString> labels;
+  {
+    MessageQueueRestorer hold(GlobalMessageHandler(), false);
+    ExpressionParser::GetAlienLabels(variable.GetValueBaseText(), {}, labels);
+  }
+  std::vector<const OutputVariable*> read;
+  for (const AString& label : labels)
+    if (const OutputVariable* other = FindOutputVariable(label)) read.push_back(other);
+  return read;
+}
+
+bool OutputVariableMgr::ReadsItself(const OutputVariable& variable) const {
+  std::set<const OutputVariable*> seen;
+  std::vector<const OutputVariable*> pending = VariablesReadBy(variable);
+  while (!pending.empty()) {
+    const OutputVariable* next = pending.back();
+    pending.pop_back();
+    if (next == &variable) return true;
+    if (!seen.insert(next).second) continue;
+    for (const OutputVariable* further : VariablesReadBy(*next)) pending.push_back(further);
+  }
+  return false;
 }
 
 void OutputVariableMgr::AdvanceIDServerPastHeld() {

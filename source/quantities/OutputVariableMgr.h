@@ -16,6 +16,7 @@ class VariableValues;
 namespace rep {
 
 class SimValueInfoServer;
+struct RefusedRename;
 
 class OutputVariableMgr : public io::CStreamio_block_object,
                           public IOutputVariableMgr,
@@ -67,6 +68,8 @@ public:
   static bool WriteOutputVariables(io::CBlock& parent, const OutputVariableMap& variables);
   // Every readable variable of the sub-block; 1 when some item could not be read.
   io::ReadError ReadOutputVariables(const io::CBlock& parent);
+  // Tells the user of each variable of the IDs that refers to itself or has a quantity's name.
+  void TellOfReadVariables(const std::vector<long>& ids) const;
   // Writes every variable of this manager (the copy of reports writes only those it carries).
   bool WriteAllOutputVariables(io::CBlock& parent) const { return WriteOutputVariables(parent, m_variables); }
 
@@ -87,6 +90,17 @@ private:
                                  const DesignSolutionDefinition& dsd, const IDesignForOutputVariables& design) const;
   bool Evaluate(Value& result, const OutputVariable& variable, const VariableValues& values,
                 const DesignSolutionDefinition& dsd, IDesignForOutputVariables& design);
+  void ReparseVariablesTexts(const QuantityRenames& renames, IVelmorCommand& cmd, std::vector<RefusedRename>& refused);
+  // Drops, with a message, each variable named like a quantity or an output variable of the
+  // target's solutions: the target's name stands for it.
+  void RemoveVariablesNamedBySolutionsOf(const OutputVariableMgr& target);
+  // The solution of the first design solution that has a quantity of the name (or, when asked,
+  // defines an output variable of it).
+  bool FindSolutionNaming(AString& solutionName, const AString& name, bool alsoSolutionVariables) const;
+  bool IsNameHeldUnderAnotherID(const OutputVariable& read) const;
+  // The held variables whose names the variable's text uses.
+  std::vector<const OutputVariable*> VariablesReadBy(const OutputVariable& variable) const;
+  bool ReadsItself(const OutputVariable& variable) const;
   void RemoveVariablesDefinedIn(const OutputVariableMgr& target);
   // Drops, after an assertion, each variable whose name the target holds with another type: a
   // paste must not add a second variable of a name the target holds.

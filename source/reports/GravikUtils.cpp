@@ -309,6 +309,25 @@ long SimValueIDOf(ISimValueInfoCache* cache, const AString& name, const DesignSo
   return cache->GetSimValueID(params, name, dsd, versionID);
 }
 
+// The renames whose new name the regenerated text does not read as that quantity: a name can read
+// a variable, an intrinsic or a constant first, or not read as one name at all.
+std::vector<rep::RefusedRename> RenamesNotRead(const AString& text, const std::vector<rep::RefusedRename>& applied,
+                                               ISolutionManagerForReports* solMgr,
+                                               IOutputVariableMgr* outputVariables, ISimValueInfoCache* cache,
+                                               const DesignSolutionDefinition& dsd) {
+  std::set<AString, AString::NoCaseLess> read;
+  ExpressionParse parse(solMgr, outputVariables, cache, dsd, true);
+  if (parse.parser && parse.Parse(text)) {
+    std::vector<rep::SimValue2*> simValues;
+    parse.parser->GetSimValues(simValues);
+    for (const rep::SimValue2* sv : simValues) read.insert(sv->GetValueText());
+  }
+  std::vector<rep::RefusedRename> failed;
+  for (const rep::RefusedRename& r : applied)
+    if (!read.count(r.newName)) failed.push_back(r);
+  return failed;
+}
+
 }  // namespace
 
 namespace rep {
@@ -357,7 +376,8 @@ bool GetValueStateOfExpression(ValueState& out, const AString& expression, const
 bool GenerateNewValueText(AString& newText, ValueState& state, const AString& expression,
                           const std::map<AString, AString, AString::NoCaseLess>& renames,
                           ISolutionManagerForReports* solMgr, IOutputVariableMgr* outputVariables,
-                          ISimValueInfoCache* cache, const DesignSolutionDefinition& dsd) {
+                          ISimValueInfoCache* cache, const DesignSolutionDefinition& dsd,
+                          std::vector<RefusedRename>* refused) {
   ExpressionParse parse(solMgr, outputVariables, cache, dsd, true);
   if (!parse.parser) {
     ORVEX_ASSERT(0);
@@ -368,26 +388,39 @@ bool GenerateNewValueText(AString& newText, ValueState& state, const AString& ex
   state = value.GetValueState();
   std::vector<SimValue2*> simValues;
   parse.parser->GetSimValues(simValues);
-  bool changed = false;
+  std::vector<RefusedRename> applied;
   for (SimValue2* sv : simValues) {
     auto it = renames.find(sv->GetValueText());
     if (it == renames.end()) continue;
+    applied.push_back({expression, sv->GetValueText(), it->second});
     sv->SetQuantityText(it->second);
-    changed = true;
   }
-  if (changed) {
-    DefaultValueTextGeneratorStrategy strategy;
-    newText = ValueTextGenerator(value, strategy).GetNewValueText();
+  if (applied.empty()) return true;
+  DefaultValueTextGeneratorStrategy strategy;
+  const AString generated = ValueTextGenerator(value, strategy).GetNewValueText();
+  std::vector<RefusedRename> failed = RenamesNotRead(generated, applied, solMgr, outputVariables, cache, dsd);
+  if (failed.empty()) {
+    newText = generated;
+    return true;
   }
+  if (refused) refused->insert(refused->end(), failed.begin(), failed.end());
   return true;
 }
 
 bool GenerateNewValueTextOfExpression(AString& newText, const AString& expression,
                                       const std::map<AString, AString, AString::NoCaseLess>& renames,
                                       ISolutionManagerForReports* solMgr, IOutputVariableMgr* outputVariables,
-                                      ISimValueInfoCache* cache, const DesignSolutionDefinition& dsd) {
+                                      ISimValueInfoCache* cache, const DesignSolutionDefinition& dsd,
+                                      std::vector<RefusedRename>* refused) {
   ValueState discarded;
-  return GenerateNewValueText(newText, discarded, expression, renames, solMgr, outputVariables, cache, dsd);
+  return GenerateNewValueText(newText, discarded, expression, renames, solMgr, outputVariables, cache, dsd, refused);
+}
+
+void PostRefusedRenames(const std::vector<RefusedRename>& refused) {
+  for (const RefusedRename& r : refused)
+    ReportManager::PostTextMessage(VelmorMessage::kError,
+                                   L"The expression \"" + r.expression + L"\" keeps the quantity \"" + r.quantity +
+                                       L"\": under its new name \"" + r.newName + L"\" it would read something else.");
 }
 
 CompositeReferencedPostprocessingQuantityMsg* BuildReferencedQuantityMsg(std::vector<bool>& valid,

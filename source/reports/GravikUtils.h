@@ -139,15 +139,29 @@ void CollectLeafQuantitySimValueIDsForKey(std::set<long>& ids, const AString& ex
 bool GetValueStateOfExpression(ValueState& out, const AString& expression, const DesignSolutionDefinition& dsd,
                                ISolutionManagerForReports* solMgr, IOutputVariableMgr* outputVariables,
                                ISimValueInfoCache* cache);
-// Renames the quantities of the expression; `newText` changes only when one was renamed.
+// A quantity rename that an expression did not take: in its text the new name would read
+// something other than the quantity.
+struct RefusedRename {
+  AString expression;
+  AString quantity;
+  AString newName;
+};
+
+// Renames the quantities of the expression; `newText` changes only when one was renamed. When
+// the new text would not read each renamed quantity under its new name, `newText` stays and
+// `refused`, when given, gets each rename that failed.
 bool GenerateNewValueText(AString& newText, ValueState& state, const AString& expression,
                           const std::map<AString, AString, AString::NoCaseLess>& renames,
                           ISolutionManagerForReports* solMgr, IOutputVariableMgr* outputVariables,
-                          ISimValueInfoCache* cache, const DesignSolutionDefinition& dsd);
+                          ISimValueInfoCache* cache, const DesignSolutionDefinition& dsd,
+                          std::vector<RefusedRename>* refused = nullptr);
 bool GenerateNewValueTextOfExpression(AString& newText, const AString& expression,
                                       const std::map<AString, AString, AString::NoCaseLess>& renames,
                                       ISolutionManagerForReports* solMgr, IOutputVariableMgr* outputVariables,
-                                      ISimValueInfoCache* cache, const DesignSolutionDefinition& dsd);
+                                      ISimValueInfoCache* cache, const DesignSolutionDefinition& dsd,
+                                      std::vector<RefusedRename>* refused = nullptr);
+// Tells the user of each refused rename (called outside any hold of messages).
+void PostRefusedRenames(const std::vector<RefusedRename>& refused);
 
 // What each expression refers to; an expression is valid when it parses or names a composite
 // quantity. The caller owns the answer. `parsed`, when given, receives the value of each

@@ -182,6 +182,9 @@ void ReportCopyPasteMgr::PasteOutputVariables(const io::CBlock& all) const {
   io::CBlock scratch;
   pasted.WriteAllOutputVariables(scratch);
   target->ReadOutputVariables(scratch);
+  std::vector<long> ids;
+  pasted.GetOutputVariableIDs(ids, nullptr);
+  target->TellOfReadVariables(ids);
 }
 
 void ReportCopyPasteMgr::ReadPerTraceInterpreter(const io::CBlock& all, IReportPasteListener& listener) const {

@@ -846,8 +846,12 @@ bool ReportManager::DoesExpressionReduceDimensionDeprecated(const AString& expr,
 bool ReportManager::GenerateNewValueText(AString& newText, const AString& expression,
                                          const std::map<AString, AString, AString::NoCaseLess>& renames,
                                          const DesignSolutionDefinition& dsd) {
-  return GenerateNewValueTextOfExpression(newText, expression, renames, GetISolutionManagerForReports(),
-                                          GetIOutputVariableMgrForEdit(), GetISimValueInfoCache(), dsd);
+  std::vector<RefusedRename> refused;
+  const bool parsed = GenerateNewValueTextOfExpression(newText, expression, renames, GetISolutionManagerForReports(),
+                                                       GetIOutputVariableMgrForEdit(), GetISimValueInfoCache(), dsd,
+                                                       &refused);
+  PostRefusedRenames(refused);
+  return parsed;
 }
 
 void ReportManager::GetTraceExpressionsValueStates(long traceID, std::vector<ValueState>& states) {

@@ -443,21 +443,28 @@ void TraceDefinition::AddUpdatedTraceToCommand(IVelmorCommand* cmd) {
 }
 
 void TraceDefinition::UpdateTraceExpressions(const QuantityRenameMap& renames, IVelmorCommand* cmd) {
-  MessageQueueRestorer held(GetGlobalIMessageManager()->GetMessageHandler(), false);
   std::vector<AString> expressions;
   GetTraceExpressions(expressions);
   std::vector<AString> renamed = expressions;
   ReportManager& mgr = GetManagerForEdit();
   bool changed = false;
-  for (size_t i = 0; i < expressions.size(); ++i) {
-    AString newText;
-    GenerateNewValueTextOfExpression(newText, expressions[i], renames, mgr.GetISolutionManagerForReports(),
-                                     mgr.GetIOutputVariableMgrForEdit(), mgr.GetISimValueInfoCache(), m_dsd);
-    if (newText.empty()) continue;
-    renamed[i] = newText;
-    changed = true;
+  std::vector<RefusedRename> refused;
+  {
+    MessageQueueRestorer held(GetGlobalIMessageManager()->GetMessageHandler(), false);
+    for (size_t i = 0; i < expressions.size(); ++i) {
+      AString newText;
+      GenerateNewValueTextOfExpression(newText, expressions[i], renames, mgr.GetISolutionManagerForReports(),
+                                       mgr.GetIOutputVariableMgrForEdit(), mgr.GetISimValueInfoCache(), m_dsd,
+                                       &refused);
+      if (newText.empty()) continue;
+      renamed[i] = newText;
+      changed = true;
+    }
   }
+  PostRefusedRenames(refused);
   if (!changed) return;
+
+  MessageQueueRestorer held(GetGlobalIMessageManager()->GetMessageHandler(), false);
 
   std::unique_ptr<IBaseTraceDefinition> cloned(CloneDefinition());
   auto* clone = dynamic_cast<TraceDefinition*>(cloned.get());

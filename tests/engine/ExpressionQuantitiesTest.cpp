@@ -142,7 +142,18 @@ TEST_F(ExpressionQuantitiesTest, ValueStateAndRenamedText) {
   EXPECT_FALSE(rep::GetValueStateOfExpression(state, L"S11+", Dsd(), &m_solutions, &m_user, &m_cache.GetInfoServer()));
 
   std::map<AString, AString, AString::NoCaseLess> renames{{L"s21", L"S12"}};
+  // A new name the solution does not know reads nothing: the text stays and the rename is told.
   AString text = L"unchanged";
+  std::vector<rep::RefusedRename> refused;
+  EXPECT_TRUE(rep::GenerateNewValueTextOfExpression(text, L"mag(S21)", renames, &m_solutions, &m_user,
+                                                    &m_cache.GetInfoServer(), Dsd(), &refused));
+  EXPECT_EQ(AString(L"unchanged"), text);
+  ASSERT_EQ(1u, refused.size());
+  EXPECT_EQ(AString(L"mag(S21)"), refused[0].expression);
+  EXPECT_EQ(AString(L"S21"), refused[0].quantity);
+  EXPECT_EQ(AString(L"S12"), refused[0].newName);
+  m_solutions.FindSolution(10)->AddQuantity(L"S12", ValueState(2, 15, 1));
+
   EXPECT_TRUE(rep::GenerateNewValueText(text, state, L"S11 + 1", renames, &m_solutions, &m_user,
                                         &m_cache.GetInfoServer(), Dsd()));
   EXPECT_EQ(AString(L"unchanged"), text) << "nothing renamed leaves the text";

@@ -6,8 +6,13 @@
 #include "reports/ImportedTraceDefinition.h"
 #include "PasteFixture.h"
 #include "reports/ReportDefinitionCmdInfo.h"
+#include "CountedReportUpdate.h"
 #include "StoredTraceFixture.h"
+#include "Gravik/ITraceDataInterfaces.h"
+#include "postorvex/columns/Column.h"
+#include "postorvex/sweeps/SweepBase.h"
 #include "orvex/io/BlockFile.h"
+#include "orvex/io/BlockFunc.h"
 #include "orvex/io/NamedValue.h"
 #include "postorvex/families/DisplayHistogramAcrossTraceFamiliesParameters.h"
 #include "postorvex/outputvars/OutputVariable.h"
@@ -586,6 +591,194 @@ TEST_F(ReportCopyPasteTest, DamagedClipboardsPasteWhatTheyCan) {
     EXPECT_TRUE(m_b.Report(m_b.ReportIDs().back()).GetTraces().empty());
     for (const auto& call : listener.Calls()) EXPECT_NE(7, call.op);
     EXPECT_EQ(std::vector<int>{17008}, Messages().PostedIDs());
+  }
+}
+
+// ---- names of output variables ----
+
+// Design B's solution 30 "Values" over F = 1 2 3 (minor) and L = 1 2 (major points), where
+// Gain = F L and the quantity Loss = 7 F L; B's report plots F and Loss over every point.
+struct ValuesOfB {
+  explicit ValuesOfB(reptest::PasteDesign& b) : b(b) {
+    b.solutions.UseTempDirFileService();
+    refhost::ReferenceSolution& s = b.solutions.AddSolution(30, L"Values");
+    s.AddSupportedReportType(1);
+    Variable* f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
+    Variable* l = s.AddVariable(L"L", Value(1.0, Units::kNoUnit), true);
+    const auto times = [f, l](double k) {
+      return [f, l, k](const VariableValues& at) {
+        return AComplex<double>(k * at.GetVariableValue(f)->GetValue() * at.GetVariableValue(l)->GetValue(), 0);
+      };
+    };
+    s.AddQuantity(L"Gain", ValueState(1, 15, 1), times(1));
+    s.AddQuantity(L"Loss", ValueState(1, 15, 1), times(7));
+    s.AddSweep(f, {1, 2, 3});
+    s.AddSweep(l, {1, 2});
+    for (double lv : {1.0, 2.0}) {
+      VariableValues p;
+      p.SetVariableValue(l, Value(lv, Units::kNoUnit));
+      s.AddInstance(p);
+    }
+    b.solutions.AddDesignSolutionDefinition(b.Dsd(30));
+    SubsweepDefParamsContainer defs;
+    for (const wchar_t* name : {L"F", L"L"})
+      defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
+    std::unique_ptr<rep::TraceDefinition> trace = b.MakeTrace(30, L"Own", {L"F", L"Loss"}, defs);
+    reportID = b.AddReport(L"Own", {trace.get()});
+  }
+  ~ValuesOfB() { b.owner.SetSimValueCache(nullptr); }
+
+  std::vector<double> Shown() {
+    reptest::UpdateReportCountingLoads(*b.mgr, reportID, b.designID, 30);
+    std::vector<long> ids;
+    b.Report(reportID).GetTraceIDs(ids);
+    rep::ITraceData* data = b.mgr->GetReportDataManagerForEdit()->GetITraceData(ids.at(0));
+    const Column* column = data ? data->GetDataColumn(1) : nullptr;
+    return column && column->GetDoubleColumn() ? column->GetDoubleColumn()->GetValues() : std::vector<double>();
+  }
+
+  reptest::PasteDesign& b;
+  long reportID = 0;
+};
+
+// The texts of the messages 24464 posted since the last call, each an error; the paste's own
+// messages about traces are not looked at.
+std::vector<AString> TakeTexts() {
+  std::vector<AString> texts;
+  for (const auto& posted : Messages().Posted()) {
+    if (posted.message.GetMessageID() != 24464) continue;
+    EXPECT_EQ(VelmorMessage::kError, posted.message.GetSeverity());
+    texts.push_back(posted.message.GetArgs().empty() ? AString() : posted.message.GetArgs()[0]);
+  }
+  Messages().Clear();
+  return texts;
+}
+
+TEST_F(ReportCopyPasteTest, APastedVariableNeverTakesTheNameOfTheTargetsQuantity) {
+  m_b.owner.SetSimValueCache(&m_b.cache);
+  ValuesOfB values(m_b);
+  const std::vector<double> own{7, 14, 21, 14, 28, 42};
+  ASSERT_EQ(own, values.Shown());
+  Adopt(m_a.outputVariables, L"Loss", L"Gain*2");
+  const long source = AddSourceReport(L"R", {L"Loss"});
+  io::CBlock clipboard = CopyAllTraces(source);
+  Messages().Clear();
+
+  refhost::RecordingPasteListener listener;
+  VelmorCommand cmd;
+  EXPECT_TRUE(m_b.mgr->PasteTraces(values.reportID, clipboard, &listener, &cmd));
+  cmd.EndDo();
+  EXPECT_EQ(std::vector<AString>{L"The output variable \"Loss\" is not pasted: the solution \"Values\" has a quantity "
+                                 L"or an output variable of that name, which stands for it."},
+            TakeTexts());
+  EXPECT_EQ(nullptr, m_b.outputVariables.FindOutputVariable(L"Loss"));
+  EXPECT_EQ(own, values.Shown());
+
+  cmd.Undo();
+  EXPECT_EQ(own, values.Shown());
+
+  io::CBlock reports(L"Reports"), variables(L"Variables");
+  ASSERT_EQ(io::kNoError, m_b.mgr->DoDataExchange(reports, false));
+  ASSERT_EQ(io::kNoError, m_b.outputVariables.DoDataExchange(variables, false));
+  rep::OutputVariableMgr reopened(&m_b.solutions);
+  m_b.owner.SetOutputVariableMgr(&reopened);
+  ASSERT_EQ(io::kNoError, reopened.DoDataExchange(variables, true));
+  m_b.mgr = std::make_unique<rep::ReportManager>(&m_b.owner, true);
+  ASSERT_EQ(io::kNoError, m_b.mgr->DoDataExchange(reports, true));
+  EXPECT_EQ(own, values.Shown());
+  EXPECT_TRUE(TakeTexts().empty());
+  m_b.owner.SetOutputVariableMgr(&m_b.outputVariables);
+}
+
+TEST_F(ReportCopyPasteTest, ReadsKeepOneVariablePerNameAndTellOfOddOnes) {
+  struct Item {
+    const wchar_t* name;
+    const wchar_t* text;
+  };
+  struct Case {
+    std::vector<Item> items;
+    std::vector<AString> projectHolds, projectTells, clipboardHolds, clipboardTells;
+    const char* why;
+  };
+  const AString leftOut = L"\" is left out: a variable of that name was read before it.";
+  const AString itself = L"\" refers to itself, directly or through other output variables: it has no values.";
+  const Case cases[] = {
+      {{{L"Twice", L"Gain*2"}, {L"Twice", L"Gain*7"}},
+       {L"Twice"}, {L"The output variable \"Twice" + leftOut},
+       {L"Twice"}, {L"The output variable \"Twice" + leftOut},
+       "a name repeated"},
+      {{{L"Twice", L"Gain*2"}, {L"TWICE", L"Gain*7"}},
+       {L"Twice"}, {L"The output variable \"TWICE" + leftOut},
+       {L"Twice"}, {L"The output variable \"TWICE" + leftOut},
+       "a name repeated in another case"},
+      {{{L"Self", L"Self*2"}},
+       {L"Self"}, {L"The output variable \"Self" + itself},
+       {L"Self"}, {L"The output variable \"Self" + itself},
+       "a cycle of one"},
+      {{{L"A", L"B+1"}, {L"B", L"a*2"}, {L"C", L"A*3"}},
+       {L"A", L"B", L"C"}, {L"The output variable \"A" + itself, L"The output variable \"B" + itself},
+       {L"A", L"B", L"C"}, {L"The output variable \"A" + itself, L"The output variable \"B" + itself},
+       "a cycle of two, and a variable that only reads it"},
+      {{{L"Gain", L"S11*2"}},
+       {L"Gain"},
+       {L"The output variable \"Gain\" has the name of a quantity of the solution \"Other\": expressions read the "
+        L"output variable, not the quantity."},
+       {},
+       {L"The output variable \"Gain\" is not pasted: the solution \"Other\" has a quantity or an output variable "
+        L"of that name, which stands for it."},
+       "a quantity's name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    io::CBlock sub(L"OutputVariables");
+    long id = 1;
+    for (const Item& item : c.items) {
+      OutputVariable v(item.name);
+      v.SetID(id++);
+      v.SetValueBaseText(item.text, ValueState(1, 15, 1));
+      io::CBlock_func func(item.name);
+      v.WriteToFunc(func);
+      sub << func;
+    }
+    const auto names = [](const rep::OutputVariableMgr& mgr) {
+      std::vector<OutputVariable*> all;
+      mgr.GetOutputVariables(all, nullptr);
+      std::vector<AString> out;
+      for (const OutputVariable* v : all) out.push_back(v->GetName());
+      return out;
+    };
+    {
+      SCOPED_TRACE("from a project");
+      reptest::PasteDesign b(2, 200);
+      b.AddSolution(20, L"Other", {1, 2});
+      b.solutions.AddDesignSolutionDefinition(b.Dsd(20));
+      Messages().Clear();
+      io::CBlock project(L"Project");
+      project << sub;
+      EXPECT_EQ(io::kNoError, b.outputVariables.DoDataExchange(project, true));
+      EXPECT_EQ(c.projectHolds, names(b.outputVariables));
+      EXPECT_EQ(c.projectTells, TakeTexts());
+      if (const OutputVariable* twice = b.outputVariables.FindOutputVariable(L"Twice")) {
+        EXPECT_EQ(AString(L"Gain*2"), twice->GetValueBaseText()) << "the first of the name";
+      }
+    }
+    {
+      SCOPED_TRACE("from a clipboard");
+      reptest::PasteDesign b(2, 200);
+      b.AddSolution(20, L"Other", {1, 2});
+      b.solutions.AddDesignSolutionDefinition(b.Dsd(20));
+      Messages().Clear();
+      io::CBlock all(L"AllTracesInterpreter");
+      all << sub << io::CBlock(L"PerTraceInterpreter");
+      io::CBlock clipboard(L"Clipboard");
+      clipboard << all;
+      refhost::RecordingPasteListener listener;
+      VelmorCommand cmd;
+      b.mgr->PasteReports(clipboard, &listener, &cmd);
+      cmd.EndDo();
+      EXPECT_EQ(c.clipboardHolds, names(b.outputVariables));
+      EXPECT_EQ(c.clipboardTells, TakeTexts());
+    }
   }
 }
 
