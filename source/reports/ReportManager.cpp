@@ -12,6 +12,7 @@
 #include "reports/GravikUtils.h"
 #include "reports/ImportedTraceDefinition.h"
 #include "reports/PointsetDefinition.h"
+#include "tracedata/CompositeTraceDataTableView.h"
 #include "tracedata/ReportDataManager.h"
 #include "reports/RemovalsByID.h"
 #include "reports/ReportDefinition.h"
@@ -1191,28 +1192,44 @@ void ReportManager::ReadReportsWithData(io::CBlock& block, IReportPasteListener*
 bool ReportManager::ExportReport(long reportID, const AString& fileName, const PlotExportDefs::DisplayUnits& units,
                                  const std::vector<PlotExportDefs::DataTableTraceComplexFormat>& formats) {
   const IReportDefinition* report = GetReportDefinition(reportID);
-  std::vector<const ITraceData*> data;
-  if (!report || !CollectTraceDataWithData(data, *report)) return false;
-  return PlotExport(LongFileName(fileName), *report, data, units, formats).WriteOutput();
+  if (!report) return false;
+  ExportedTraceData exported;
+  if (!CollectTraceDataWithData(exported, *report)) return false;
+  return PlotExport(LongFileName(fileName), *report, exported.data, units, formats).WriteOutput() && exported.whole;
 }
 
 bool ReportManager::ExportReport(long reportID, const AString& fileName, const PlotExportDefs::DisplayUnits& units,
                                  const AString& text1, const AString& text2, const AString& text3) {
   const IReportDefinition* report = GetReportDefinition(reportID);
-  std::vector<const ITraceData*> data;
-  if (!report || !CollectTraceDataWithData(data, *report)) return false;
-  return PlotExport(LongFileName(fileName), *report, data, units, text1, text2, text3).WriteOutput();
+  if (!report) return false;
+  ExportedTraceData exported;
+  if (!CollectTraceDataWithData(exported, *report)) return false;
+  return PlotExport(LongFileName(fileName), *report, exported.data, units, text1, text2, text3).WriteOutput() &&
+         exported.whole;
 }
 
-bool ReportManager::CollectTraceDataWithData(std::vector<const ITraceData*>& data, const IReportDefinition& report) {
+bool ReportManager::CollectTraceDataWithData(ExportedTraceData& exported, const IReportDefinition& report) {
   std::vector<long> traceIDs;
   report.GetTraceIDs(traceIDs);
-  // A file of headers without points would pass for an export of empty curves.
   for (long traceID : traceIDs) {
-    const ITraceData* traceData = m_dataManager ? m_dataManager->GetITraceData(traceID) : nullptr;
-    if (traceData && traceData->HasData()) data.push_back(traceData);
+    IAbstractTraceData* traceData = m_dataManager ? m_dataManager->GetIAbstractTraceData(traceID) : nullptr;
+    const ITraceData* table = dynamic_cast<ITraceData*>(traceData);
+    if (auto* composite = dynamic_cast<ICompositeTraceData*>(traceData)) {
+      exported.views.push_back(CompositeTraceDataTableView::Create(*composite));
+      table = exported.views.back().get();
+    }
+    if (!table) {
+      const IBaseTraceDefinition* trace = report.GetTraceDefinition(traceID);
+      PostTextMessage(VelmorMessage::kError, L"The trace \"" + (trace ? trace->GetName() : AString()) + L"\" of " +
+                                                 Named(L"report", report.GetReportName()) +
+                                                 L" holds no data that can be written to a data table and was left out.");
+      exported.whole = false;
+      continue;
+    }
+    // A file of headers without points would pass for an export of empty curves.
+    if (table->HasData()) exported.data.push_back(table);
   }
-  return !data.empty();
+  return !exported.data.empty();
 }
 
 int ReportManager::CountSolutionEntriesForVariableValues(std::vector<Variable*>& out,

@@ -35,6 +35,7 @@ class BaseTraceDefinition;
 class TraceDefinition;
 class VersionedQuantityParser;
 class ITraceData;
+class CompositeTraceDataTableView;
 
 // Per trace-definition ID, the quantity names that the trace's expressions use.
 typedef std::map<long, std::set<AString, AString::NoCaseLess>> TraceQuantityNames;
@@ -289,8 +290,17 @@ private:
   bool DetectOutermostFunction(VersionedQuantityParser& parser, const Function*& fn, std::vector<AString>& arguments,
                                const AString& expression);
   ReportDefinition* FindReport(long reportID) const;
-  // The data of the report's traces that hold data, in trace order; false when none does.
-  bool CollectTraceDataWithData(std::vector<const ITraceData*>& data, const IReportDefinition& report);
+  // What an export writes: the data of the traces in trace order, and the tables made for
+  // composite data, which live as long as the export.
+  struct ExportedTraceData {
+    std::vector<const ITraceData*> data;
+    std::vector<std::unique_ptr<CompositeTraceDataTableView>> views;
+    bool whole = true;  // no trace was left out for data that cannot be written
+  };
+  // The data of the report's traces that hold data, in trace order, composite data as a table of
+  // its leaves; a trace whose data cannot be written is told to the user and makes `whole` false.
+  // False when no trace holds data.
+  bool CollectTraceDataWithData(ExportedTraceData& exported, const IReportDefinition& report);
   // What the solution of the design solution appends for its context; 0 for a solution the host lacks.
   int CountEntries(std::vector<Variable*>& out, const DesignSolutionDefinition& dsd, const VariableValues* variation);
   // Adds the quantities and output variables that the trace's component expressions name for its

@@ -65,7 +65,10 @@ bool IsAsciiBytes(const char* b, const char* e) {
   return true;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+template <class Ch>
+bool IsDigit(Ch c) {
+  return c >= Ch('0') && c <= Ch('9');
+}
 
 // [-]digits[.digits][(e|E)[+|-]digits], also .5 and 5.: the cells from_chars reads as the value
 // parser does.
@@ -189,6 +192,87 @@ AString JoinNumberAndUnit(const AString& text) {
   return text.substr(0, blank) + unitName;
 }
 
+bool IsLetterW(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+bool IsSignW(wchar_t c) { return c == L'+' || c == L'-'; }
+bool IsImaginaryMark(const wchar_t* b, const wchar_t* e) { return e - b == 1 && (*b == L'i' || *b == L'j'); }
+bool IsInf(const wchar_t* p) {
+  const auto lower = [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); };
+  return lower(p[0]) == L'i' && lower(p[1]) == L'n' && lower(p[2]) == L'f';
+}
+
+// One number as written: [sign] digits[.digits][(e|E)[sign]digits] or [sign] inf (any case), then
+// i or j, or after digits a unit's letters. Answers where it ends, null when the text there is no
+// number. A unit is checked by the value parser, which reads the letters after a number as one.
+const wchar_t* ScanNumber(const wchar_t* p, const wchar_t* e, bool& imaginary, bool& unit) {
+  imaginary = unit = false;
+  if (p != e && IsSignW(*p)) ++p;
+  const wchar_t* digits = p;
+  while (p != e && IsDigit(*p)) ++p;
+  size_t mantissa = static_cast<size_t>(p - digits);
+  if (p != e && *p == L'.') {
+    ++p;
+    const wchar_t* fraction = p;
+    while (p != e && IsDigit(*p)) ++p;
+    mantissa += static_cast<size_t>(p - fraction);
+  }
+  if (mantissa == 0) {
+    if (p != digits || e - p < 3 || !IsInf(p)) return nullptr;
+    p += 3;
+  } else if (p != e && (*p == L'e' || *p == L'E')) {
+    const wchar_t* q = p + 1;
+    if (q != e && IsSignW(*q)) ++q;
+    if (q != e && IsDigit(*q)) {
+      p = q;
+      while (p != e && IsDigit(*p)) ++p;
+    }
+  }
+  const wchar_t* letters = p;
+  while (p != e && IsLetterW(*p)) ++p;
+  if (letters == p) return p;
+  if (mantissa == 0) {
+    // After inf only i or j, in any case: other letters make a name.
+    const wchar_t mark = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*letters)));
+    if (p - letters != 1 || (mark != L'i' && mark != L'j')) return nullptr;
+    imaginary = true;
+    return p;
+  }
+  imaginary = IsImaginaryMark(letters, p);
+  unit = !imaginary;
+  return p;
+}
+
+const wchar_t* SkipWs(const wchar_t* p, const wchar_t* e) {
+  while (p != e && std::iswspace(static_cast<wint_t>(*p))) ++p;
+  return p;
+}
+
+// A cell that is a real or complex number, optionally with a unit: "-1.5e3", "1GHz", "1 MHz",
+// "inf", "2.5i", "1.5+2.5i", "1.5 - 2.5i". Arithmetic, dates, codes and names are no number, though
+// the value parser would evaluate them.
+bool IsNumberCell(const AString& text) {
+  const wchar_t* p = SkipWs(text.data(), text.data() + text.size());
+  const wchar_t* e = text.data() + text.size();
+  while (e != p && std::iswspace(static_cast<wint_t>(e[-1]))) --e;
+  bool imaginary = false;
+  bool unit = false;
+  p = ScanNumber(p, e, imaginary, unit);
+  if (!p) return false;
+  if (p == e) return true;
+  const wchar_t* q = SkipWs(p, e);
+  if (q != p && !imaginary && !unit && IsLetterW(*q)) {
+    // A unit after blanks: "1 MHz".
+    while (q != e && IsLetterW(*q)) ++q;
+    return q == e;
+  }
+  if (q == e || !IsSignW(*q) || unit) return false;
+  q = SkipWs(q + 1, e);
+  // The second part of a complex number: unsigned, and imaginary when the first is not.
+  if (q == e || IsSignW(*q)) return false;
+  bool secondImaginary = false;
+  q = ScanNumber(q, e, secondImaginary, unit);
+  return q == e && !unit && secondImaginary != imaginary;
+}
+
 AString FromBytes(const ConcreteTracesImportHelper::Cell& cell) {
   return AString::FromUtf8(std::string(cell.b, cell.e));
 }
@@ -224,6 +308,7 @@ void ReadCell(const ConcreteTracesImportHelper::Cell& cell, bool trim, Units::Fu
   if (trim) out.text.Trim();
   out.empty = out.text.empty();
   if (out.empty) return;
+  if (!IsNumberCell(out.text)) return;
   bool read = value.SetValueText(out.text, units);
   if (!read) {
     const AString joined = JoinNumberAndUnit(out.text);

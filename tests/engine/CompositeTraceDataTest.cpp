@@ -329,6 +329,20 @@ TEST_F(CompositeTraceDataTest, PopulatedTreeTravelsInTheExportForm) {
             AString(stored->GetTraceDataSweepInfo()->GetPrimarySweepColumn()->GetValuesText()));
 }
 
+// A data table holds a computed composite trace's leaves beside the plain trace, as the export
+// form does.
+TEST_F(CompositeTraceDataTest, DataTableExportWritesTheLeavesOfComposites) {
+  AddTraces({{L"F", L"B"}, {L"A"}});
+  Update();
+  reptest::TempDir dir;
+  const std::string file = dir.File("field.txt");
+  EXPECT_TRUE(Mgr().ExportReport(m_reportID, AString::FromUtf8(file), {}, {}));
+  // Bx = F*L and By = F-L.
+  EXPECT_EQ("# R\n# B\n# Curve\tF\tB.Bx\tB.By\nL=1\t1\t1\t0\nL=1\t2\t2\t1\nL=1\t3\t3\t2\nL=2\t1\t2\t-1\n"
+            "L=2\t2\t4\t0\nL=2\t3\t6\t1\n# A\n# Curve\tA\nL=1\t11\nL=1\t12\nL=1\t13\nL=2\t21\nL=2\t22\nL=2\t23\n",
+            reptest::ReadFileBytes(file));
+}
+
 TEST_F(CompositeTraceDataTest, OutOfDateInItsOrder) {
   const std::vector<long> ids = AddTraces({{L"C"}, {L"C", L"Nothing("}});
   rep::CompositeTraceData* invalid = Composite(ids[1]);

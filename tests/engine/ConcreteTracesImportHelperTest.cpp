@@ -320,6 +320,56 @@ TEST_F(ImportTest, PlainCellsReadAsTheValueParserReadsThem) {
   }
 }
 
+// The value parser reads expressions, so only a cell written as a number goes to it: arithmetic,
+// dates, codes and names would each give a number where the file holds none.
+TEST_F(ImportTest, OnlyCellsWrittenAsNumbersAreData) {
+  const char* const words[] = {"2024-01-05", "555-1234", "e",      "c0",        "pi",   "2*3",  "2^3",
+                               "(1)",        "sin(1)",   "--5",    "- 5",       "1+2",  "1i+2i", "1GHz+1MHz",
+                               "1V+2i",      "1.5+-2.5i", "inf2",  "info",      "1 2i", "1e5 2"};
+  for (const char* cell : words) {
+    SCOPED_TRACE(cell);
+    orvex::test::Messages().Clear();
+    bool ok = false;
+    EXPECT_EQ(std::vector<std::string>({"Primary Sweep,Y Component 1 |  | 1:-[2] | 1:-[3]"}),
+              Import("y.csv", std::string("T,A\n1,") + cell + "\n2,3\n", &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(std::string("17019(") + cell + ")", PostedMessages());
+    orvex::test::Messages().Clear();
+    EXPECT_TRUE(Import("x.csv", std::string("T,A\n") + cell + ",1\n", &ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(std::string("17020(") + cell + ")", PostedMessages());
+  }
+
+  struct Case {
+    const char* column;
+    const char* cell;
+    const char* values;
+  };
+  const Case numbers[] = {
+      {"A", "+1.5", "1:-[1.5]"},
+      {"A", "-0", "1:-[-0]"},
+      {"A", " .5e-3 ", "1:-[5e-04]"},
+      {"A", "inf", "1:-[inf]"},
+      {"A", "-INF", "1:-[-inf]"},
+      {"A", "2.5j", "2:-[0 2.5]"},
+      {"A", "infi", "2:-[0 inf]"},
+      {"A", "1.5+2.5i", "2:-[1.5 2.5]"},
+      {"A", "1.5 - 2.5i", "2:-[1.5 -2.5]"},
+      {"A", "2.5i-1.5", "2:-[-1.5 2.5]"},
+      {"A [MHz]", "1GHz", "1:MHz[1000]"},
+      {"A [MHz]", "1 GHz", "1:MHz[1000]"},
+      {"A [MHz]", "1e3kHz", "1:MHz[1]"},
+  };
+  for (const Case& c : numbers) {
+    SCOPED_TRACE(c.cell);
+    orvex::test::Messages().Clear();
+    const std::vector<std::string> traces = Import("n.csv", std::string("T,") + c.column + "\n1," + c.cell + "\n");
+    ASSERT_EQ(1u, traces.size());
+    EXPECT_EQ(c.values, traces[0].substr(traces[0].rfind(" | ") + 3));
+    EXPECT_EQ("", PostedMessages());
+  }
+}
+
 TEST_F(ImportTest, PlotDataFilesNameTheirCurves) {
   const std::string selfNamed =
       "PLOTDATA 1\nXAXIS \"Freq [GHz]\"\nYAXIS \"y axis\"\nCURVE \"S11 [dB] - run 1\"\nX 1.0 1.5 2.0\n"

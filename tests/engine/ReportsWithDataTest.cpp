@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ForeignKinds.h"
+#include "tracedata/ConcreteCompositeTraceData.h"
+#include "tracedata/TraceComponentData.h"
 #include "Gravik/IReportDataManager.h"
 #include "reports/GravikUtils.h"
 #include "reports/ImportedTraceDefinition.h"
@@ -308,6 +310,85 @@ TEST_F(ReportsWithDataTest, ExportWritesTheTracesThatHoldData) {
     EXPECT_FALSE(LongFileName(AString::FromUtf8(none)).Exists());
   }
   EXPECT_FALSE(Mgr().ExportReport(mixed, AString::FromUtf8(dir.File("no/such/folder.txt")), units, {}));
+}
+
+// Stored composite data over "T" 1, 2: the leaf "F", and "C" holding the leaf "A" and the node "B"
+// of the leaves "Bx" and "By".
+rep::ConcreteCompositeTraceData* NestedField(rep::ReportManager& mgr) {
+  auto leaf = [](const wchar_t* expression, std::vector<double> values) {
+    auto* component = new rep::TraceComponentData(reptest::DoubleColumnOf(std::move(values)).release(), nullptr, nullptr);
+    component->SetExpression(expression);
+    return component;
+  };
+  auto* b = new rep::CompositeTraceComponentData(L"B", 2);
+  b->SetChild(0, leaf(L"Bx", {7, 8}));
+  b->SetChild(1, leaf(L"By", {9, 10}));
+  auto* c = new rep::CompositeTraceComponentData(L"C", 7);
+  c->SetChild(0, leaf(L"A", {5, 6}));
+  c->SetChild(1, b);
+  auto* data = new rep::ConcreteCompositeTraceData(mgr, 0);
+  data->AddComponent(leaf(L"F", {1, 2}));
+  data->AddComponent(c);
+  data->SetCurveInfo(0, 2, L"a=1");
+  data->SetPrimarySweepColumn(reptest::DoubleColumnOf({1, 2}).release());
+  data->SetPrimarySweepName(L"T");
+  data->SetTraceName(L"Field");
+  return data;
+}
+
+// Composite data is written as its leaves, each named by its path; a trace without data that can
+// be written is left out with a message, and the answer says so.
+TEST_F(ReportsWithDataTest, ExportWritesCompositeTracesAndTellsWhatItLeavesOut) {
+  reptest::TempDir dir;
+  const PlotExportDefs::DisplayUnits units;
+  auto addStored = [this](long reportID, const AString& name, IAbstractTraceData* data) {
+    auto* trace = new rep::ImportedTraceDefinition(Mgr(), L"lab.csv", name, {L"T", L"C"}, ExtTraceInfo(), false);
+    if (data) trace->SetTraceData(data);
+    trace->SetIDAndVersionID(Mgr().GetNewUniqueID(), 0);
+    Report(reportID).AddNewTraceDefinitions({trace}, nullptr);
+  };
+  const std::string field = "# Field\n# Curve\tF\tC.A\tC.B.Bx\tC.B.By\na=1\t1\t5\t7\t9\na=1\t2\t6\t8\t10\n";
+  const std::string cold = "# Cold\n# Curve\tFreq\tY\na=1\t1\t4\na=1\t2\t5\na=2\t3\t6\n";
+
+  const long alone = AddReport(L"Alone");
+  addStored(alone, L"Field", NestedField(Mgr()));
+  const long mixed = AddReport(L"Mixed");
+  addStored(mixed, L"Field", NestedField(Mgr()));
+  // A kind of trace whose data the data manager does not hand out.
+  auto* bare = new reptest::PlainTrace(Mgr(), {L"T", L"Bare"});
+  bare->SetIDAndVersionID(Mgr().GetNewUniqueID(), Mgr().GetNewVersionID());
+  Report(mixed).AddNewTraceDefinitions({bare}, nullptr);
+  AddImported(mixed, {L"Cold"});
+  addStored(mixed, L"Empty", nullptr);
+
+  struct Case {
+    long reportID;
+    bool answer;
+    std::string file;
+    std::vector<AString> leftOut;
+  };
+  const Case cases[] = {
+      {alone, true, "# Alone\n" + field, {}},
+      {mixed, false, "# Mixed\n" + field + cold, {L"Bare", L"Empty"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (bool formats : {true, false}) {
+      orvex::test::Messages().Clear();
+      const std::string file = dir.File("export.txt");
+      const AString name = AString::FromUtf8(file);
+      EXPECT_EQ(c.answer, formats ? Mgr().ExportReport(c.reportID, name, units, {PlotExportDefs::kRealImag})
+                                  : Mgr().ExportReport(c.reportID, name, units, L"a", L"b", L"c"));
+      EXPECT_EQ(c.file, reptest::ReadFileBytes(file));
+      std::vector<std::vector<AString>> told;
+      for (const AString& trace : c.leftOut)
+        told.push_back({L"24464", L"The trace \"" + trace +
+                                      L"\" of the report \"Mixed\" holds no data that can be written to a data "
+                                      L"table and was left out."});
+      EXPECT_EQ(told, reptest::PostedWithArgs());
+    }
+  }
+  orvex::test::Messages().Clear();
 }
 
 TEST_F(ReportsWithDataTest, SolutionCountsAppendTheSolutionsVariables) {
