@@ -162,10 +162,11 @@ bool IsNaN(const Value& value) {
   return std::isnan(value.GetValue());
 }
 
-// A real or complex constant written as a number (not a name such as pi).
+bool IsNumberCell(const AString& text);
+
+// A real or complex constant written as a number (not a name such as pi, nor arithmetic).
 bool IsNumberText(const AString& text, Value& value) {
-  const wchar_t c = text.empty() ? 0 : text[0];
-  if (!(std::iswdigit(static_cast<wint_t>(c)) || c == L'.' || c == L'+' || c == L'-')) return false;
+  if (!IsNumberCell(text)) return false;
   if (!value.SetValueText(text, 90) || !value.IsConstant()) return false;
   const val::ParameterType type = value.GetParameterType();
   return type == val::kDoubleParam || type == val::kComplexParam;

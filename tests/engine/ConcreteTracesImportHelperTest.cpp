@@ -145,6 +145,8 @@ TEST_F(ImportTest, FilesGiveTracesOrTheirNumberedMessage) {
       {"sign.txt", txtHead + "T A\n-\n1 2 - 3\n", false, {}, "17028"},
       {"numbers.txt", txtHead + "0 1.5 -2e3\n-\n1 2 3\n", false, {}, "17025"},
       {"complexheader.txt", txtHead + "1 1.5 + 2.5i\n-\n1 2\n", false, {}, "17025"},
+      // Arithmetic is no number: a header of it names the columns.
+      {"arithmeticheader.txt", txtHead + "2*3 4\n-\n1 2\n", true, {"2*3,4 |  | 1:-[1] | 1:-[2]"}, ""},
       // A plain dump: a line of names, then rows of numbers from line 2 on.
       {"dump.txt", "time v1 v2\n0 1 2\n1 2 3\n2 3 4\n3 4 5\n4 5 6\n5 6 7\n6 7 8\n", false, {}, "17025"},
       {"digitname.txt", txtHead + "2nd [s] pi\n-\n1 2\n", true, {"2nd,pi |  | 1:s[1] | 1:-[2]"}, ""},
