@@ -212,12 +212,13 @@ bool ReferenceSolutionInstance::PopulateQuantityValues(ISimValueQuantityValueCon
 
   DegeneracyAwareSweepsIterator minor(traceInfo->CreateMinorSweepsIteratorExcludingSpecialsAndPrimary());
   // The trace's non-primary special sweeps: the product's own values, each combination pushed on
-  // its own with its values current and in the minor variation.
+  // its own with its values current and in the minor variation. A major one has the unit's value.
   std::vector<std::pair<Variable*, SweepBase*>> specials;
   for (size_t i = 1; subsweeps && i < subsweeps->size(); ++i) {
     SweepBase* sweep = (*subsweeps)[i].GetSweep();
     Variable* variable = (*subsweeps)[i].GetVariable(0);
-    if (sweep && variable && sweep->IsSpecialSweep() && sweep->GetNumValues() > 0)
+    if (sweep && variable && sweep->IsSpecialSweep() && sweep->GetNumValues() > 0 &&
+        !m_solution->IsMajorVariable(variable))
       specials.emplace_back(variable, sweep);
   }
   size_t combinations = 1;

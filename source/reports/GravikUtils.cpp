@@ -9,6 +9,7 @@
 #include "Gravik/IReportDefinition.h"
 #include "Gravik/TraceExtractionRequest.h"
 #include "tracedata/ReportDataManager.h"
+#include "tracedata/TraceData.h"
 #include "reports/ReportDefinitionCmdInfo.h"
 #include "reports/ReportManager.h"
 #include "quantities/SimValue2.h"
@@ -539,6 +540,22 @@ void PostNoDataMessage(ISolutionManagerForReports* solMgr, long solutionID) {
   PostNumberedMessage(1, 0, 24729, {SolutionNameOf(solMgr, solutionID)});
 }
 
+// The product did not push every unit of the request's trace: what it pushed is handed out.
+void PostPartialDataMessage(ISolutionManagerForReports* solMgr, const TraceExtractionRequest& request) {
+  AString expressions;
+  for (const AString& e : request.m_expressions) expressions += (expressions.empty() ? L"" : L", ") + e;
+  PostNumberedMessage(1, 0, 24464,
+                      {L"The trace \"" + expressions + L"\" of the solution \"" +
+                       SolutionNameOf(solMgr, request.m_solutionID) +
+                       L"\" was extracted in part: the solution did not provide every sweep point."});
+}
+
+// A unit the population could not fill leaves the trace needing an update.
+bool StillNeedsUpdate(const ITraceData& data) {
+  const auto* computed = dynamic_cast<const TraceData*>(&data);
+  return computed && computed->GetTraceStateData().GetNeedsUpdate();
+}
+
 // The pieces of a one-trace report before the temporary manager takes its copies.
 struct TemporaryTrace {
   std::unique_ptr<IPointsetDefinition> pointset;
@@ -621,13 +638,17 @@ bool PrepareExtractionRequest(ExtractionRecord& record, std::vector<ICentralized
 }
 
 // The finished data of one request, detached from its temporary manager; null when it has none.
+// `whole` tells whether the data holds every unit of the trace.
 ITraceDataForProduct* TakeExtractedTraceData(const ExtractionRecord& record, const TraceExtractionRequest& request,
-                                            ISolutionManagerForReports* solMgr) {
+                                            ISolutionManagerForReports* solMgr, bool& whole) {
+  whole = false;
   ITraceData* data = record.dataMgr->GetITraceData(record.traceID);
   if (!data || !data->HasData()) {
     PostNoDataMessage(solMgr, request.m_solutionID);
     return nullptr;
   }
+  whole = !StillNeedsUpdate(*data);
+  if (!whole) PostPartialDataMessage(solMgr, request);
   auto* rdatamgr = dynamic_cast<ReportDataManager*>(record.dataMgr);
   ORVEX_ASSERT(rdatamgr);
   ITraceData* detached = rdatamgr ? rdatamgr->FindTraceDataByInterface(data) : nullptr;
@@ -665,8 +686,9 @@ bool ExtractTraceDataIntoTemporaryReport(std::vector<ITraceDataForProduct*>& res
   }
   for (size_t i = 0; i < records.size(); ++i) {
     if (records[i].traceID == id::invalidID || !records[i].dataMgr) continue;
-    results[i] = TakeExtractedTraceData(records[i], requests[i], solMgr);
-    if (!results[i]) success = false;
+    bool whole = false;
+    results[i] = TakeExtractedTraceData(records[i], requests[i], solMgr, whole);
+    if (!results[i] || !whole) success = false;
   }
   return success;
 }

@@ -4,6 +4,7 @@
 
 #include "quantities/ScopedProfiler.h"
 #include "quantities/SimValueDataCache.h"
+#include "update/SweepsVariableInfoMediator2.h"
 #include "orvex/core/Assert.h"
 #include "orvex/core/VelDebug.h"
 #include "orvex/values/Variable.h"
@@ -14,9 +15,22 @@
 #include "postorvex/connectivity/MinorPrimaryConnectivityLeafData.h"
 #include "postorvex/connectivity/SPS2Connectivity.h"
 #include "postorvex/sweeps/SweepsAbstraction.h"
+#include "postorvex/sweeps/SweepsIterator.h"
 #include "postorvex/connectivity/PostpPopulationUtils.h"
 
 namespace rep {
+
+namespace {
+
+// Compared as variations are keyed, so that a value equal here lands in the same variation.
+bool SameValue(const Variable* variable, const Value& a, const Value& b) {
+  VariableValues x, y;
+  x.SetVariableValue(variable, a);
+  y.SetVariableValue(variable, b);
+  return x == y;
+}
+
+}  // namespace
 
 CacheAndConnectivityUpdateHelper2::CacheAndConnectivityUpdateHelper2(SPS2Connectivity* connectivity,
                                                                      const DesignSolutionDefinition& dsd,
@@ -34,6 +48,45 @@ void CacheAndConnectivityUpdateHelper2::AddNonPrimarySpecialVariablesOnce() {
   if (mSpecialVariablesAdded || !mConnectivity) return;
   postp::AddNonPrimarySpecialVariablesToConnectivityIfNeeded(*mConnectivity, mSweepsInfo);
   mSpecialVariablesAdded = true;
+}
+
+bool CacheAndConnectivityUpdateHelper2::IsPushForThisUnit(const VariableValues& minorVariation) const {
+  // The minor variation is made current over the unit's: a major value of its own would redirect
+  // the push into another unit.
+  for (const auto& entry : minorVariation.GetVariableValueMap()) {
+    const Value* own = mMajorVariation.GetVariableValue(entry.first);
+    if (own && !SameValue(entry.first, *own, entry.second)) {
+      ORVEX_ASSERT(!"pushed variation names a major variable at another value");
+      return false;
+    }
+  }
+  // A swept variable left out would key the unit's sweep cache without it, so that every value
+  // of it shares one cache.
+  VariableValues constants;
+  if (auto* mediator = dynamic_cast<SweepsVariableInfoMediator2*>(mSweepsInfo))
+    mediator->GetConstantVariableValues(constants);
+  for (unsigned i = 1; i < mSweepsInfo->GetNumVariables(); ++i) {
+    const Variable* variable = mSweepsInfo->GetVariable(i);
+    if (!variable || mSweepsInfo->IsVariableMajor(i) || constants.GetVariableValue(variable)) continue;
+    if (!minorVariation.GetVariableValue(variable)) {
+      ORVEX_ASSERT(!"pushed variation leaves out a swept minor variable");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CacheAndConnectivityUpdateHelper2::IsSelectedByThePointSet(const VariableValues& minorVariation) {
+  auto* mediator = dynamic_cast<SweepsVariableInfoMediator2*>(mSweepsInfo);
+  if (!mediator) return true;
+  if (!mMinorSweeps) mediator->CreateMinorSweepsIteratorExcludingSpecialsAndPrimary(mMinorSweeps);
+  if (!mMinorSweeps) return true;
+  // A product may leave out the variables the point set holds constant.
+  VariableValues point;
+  mediator->GetConstantVariableValues(point);
+  for (const auto& entry : minorVariation.GetVariableValueMap()) point.SetVariableValue(entry.first, entry.second);
+  VariableValues selected;
+  return mMinorSweeps->IsConstituent(point, selected, nullptr);
 }
 
 void CacheAndConnectivityUpdateHelper2::LogCall(const wchar_t* format, const VariableValues& minorVariation) const {
@@ -69,6 +122,7 @@ void CacheAndConnectivityUpdateHelper2::SetQuantityValuesWithInterpolationOrders
   LogCall(L"CoreCentUpd: SetQuantityValuesWithInterpolationOrders called for SolnID[%d], VersID[%d], MajorVV[%s], "
           L"MinorVVExclPrimary[%s]\n",
           minorVariation);
+  if (!IsPushForThisUnit(minorVariation)) return;
   ISimValueDataCache& cache = *mDataCache;
   Variable* primaryVariable = mSweepsInfo->GetVariable(0);
 
@@ -77,6 +131,8 @@ void CacheAndConnectivityUpdateHelper2::SetQuantityValuesWithInterpolationOrders
     ORVEX_ASSERT(primaryColValues.GetCount() == 1);
     // Without a value there is no point to store.
     if (primaryValues.GetCount() == 0 || !primaryVariable) return;
+    // The families over a special variable are keyed on it as over a regular one.
+    if (mSweepsInfo->DoSpecialSweepsExist()) AddNonPrimarySpecialVariablesOnce();
     VariableValues majorWithoutPrimary = mMajorVariation;
     majorWithoutPrimary.RemoveVariableValue(primaryVariable);
     VariableValuesContext majorValues(majorWithoutPrimary);
@@ -89,7 +145,7 @@ void CacheAndConnectivityUpdateHelper2::SetQuantityValuesWithInterpolationOrders
     MinorSweepCache* sweepCache =
         cache.UpdateCacheForMajorPrimaryAtCurrVarVal(sweepVariable, mMajorVariables, minorVariables, mDesignSolution,
                                                      mVersionID, primaryValues, quantityIDs, quantityValues, tag);
-    if (sweepCache) mConnectivity->AddPointAtCurrVarVals(sweepCache);
+    if (sweepCache && IsSelectedByThePointSet(minorVariation)) mConnectivity->AddPointAtCurrVarVals(sweepCache);
     primaryValues.SetValue(-1);
     return;
   }
@@ -115,7 +171,7 @@ void CacheAndConnectivityUpdateHelper2::SetQuantityValuesWithInterpolationOrders
   }
   ScopedProfiler leaf(
       "CacheAndConnectivityUpdateHelper2::SetQuantityValuesWithInterpolationOrders_CreateMinorPrimaryConnectivityLeafData");
-  if (sweepCache)
+  if (sweepCache && IsSelectedByThePointSet(minorVariation))
     mConnectivity->AddPointAtCurrVarVals(new MinorPrimaryConnectivityLeafData(isSpecial ? nullptr : &primaryValues, sweepCache));
 }
 
@@ -142,6 +198,7 @@ void CacheAndConnectivityUpdateHelper2::SetQuantityValuesWithPerQuantityPrimarie
     VelDebug::Printf(1, L"\n");
   }
   ORVEX_ASSERT_TEXT(mSweepsInfo->DoSpecialSweepsExist(), "mSweepsInfo.DoSpecialSweepsExist()");
+  if (!IsPushForThisUnit(minorVariation)) return;
   AddNonPrimarySpecialVariablesOnce();
   const std::vector<Variable*> minorVariables = postp::GetVariablesInVariableValues(minorVariation);
   VariableValuesContext majorValues(mMajorVariation);
@@ -150,7 +207,8 @@ void CacheAndConnectivityUpdateHelper2::SetQuantityValuesWithPerQuantityPrimarie
   MinorSweepCache* sweepCache = cache.UpdateCacheForMinorSpecialSweepWithPerQuantityPrimaries(
       mSweepsInfo->GetVariable(0), mMajorVariables, minorVariables, mDesignSolution, mVersionID, data4, quantityIDs,
       primaries, quantityValues, tag);
-  if (sweepCache) mConnectivity->AddPointAtCurrVarVals(new MinorPrimaryConnectivityLeafData(nullptr, sweepCache));
+  if (sweepCache && IsSelectedByThePointSet(minorVariation))
+    mConnectivity->AddPointAtCurrVarVals(new MinorPrimaryConnectivityLeafData(nullptr, sweepCache));
 }
 
 }  // namespace rep

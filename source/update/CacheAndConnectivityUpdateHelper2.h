@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "orvex/values/VariableValues.h"
@@ -10,6 +11,7 @@
 #include "postorvex/solution/DesignSolutionDefinition.h"
 
 class SPS2Connectivity;
+class SweepsIteratorBase;
 class SweepsVarInfoAbstraction;
 class Variable;
 
@@ -44,6 +46,11 @@ public:
 private:
   void AddNonPrimarySpecialVariablesOnce();
   void LogCall(const wchar_t* format, const VariableValues& minorVariation) const;
+  // False, with a soft assertion, for a push that would overwrite another unit's values or merge
+  // minor variations the trace keeps apart.
+  bool IsPushForThisUnit(const VariableValues& minorVariation) const;
+  // Values pushed at a variation the trace's point set does not select stay in the cache only.
+  bool IsSelectedByThePointSet(const VariableValues& minorVariation);
 
   VariableValues mMajorVariation;
   std::vector<Variable*> mMajorVariables;  // last variable of the variation first
@@ -53,6 +60,7 @@ private:
   long mVersionID;
   SimValueDataCache* mDataCache;  // not owned
   bool mSpecialVariablesAdded = false;
+  std::unique_ptr<SweepsIteratorBase> mMinorSweeps;  // the point set's minor variations; made on first use
 };
 
 }  // namespace rep

@@ -142,6 +142,47 @@ TEST_F(TraceExtractionTest, MixedRequestsAreServedInTheirOwnPositions) {
   EXPECT_EQ(nullptr, ReportExtractionUtil::GetReportManagerCreator()) << "the creator was put back";
 }
 
+// The product fails at the sweep point L = 2: the request answers false and hands out L = 1's curve,
+// with a message naming it, whether the product refused the point or threw there.
+TEST_F(TraceExtractionTest, APartialResultIsNoSuccess) {
+  using Failure = refhost::ReferenceSolutionInstance::PushFailure;
+  struct Case {
+    Failure failure;
+    std::vector<int> messages;  // the numbers posted, in order
+    const char* assertion;      // raised by the update, or null
+  };
+  const Case cases[] = {
+      {Failure::kAnswerFalse, {24464}, "ret_val"},
+      {Failure::kThrow, {17016, 24464}, nullptr},
+  };
+  const AString partial =
+      L"The trace \"F, mag(S)\" of the solution \"Run1\" was extracted in part: the solution did not provide every "
+      L"sweep point.";
+  refhost::ReferenceSolution& run1 = *m_solutions.FindSolution(10);
+  const Variable* l = run1.FindVariable(L"L");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.failure));
+    orvex::test::Messages().Clear();
+    m_cache.ClearAll();
+    for (const auto& instance : run1.GetInstances())
+      instance->SetPushFailure(instance->GetVariation().GetVariableValue(l)->GetValue() == 2 ? c.failure
+                                                                                              : Failure::kNone);
+    std::vector<OwnedProductData> results;
+    EXPECT_FALSE(Extract(results, {Request({L"F", L"mag(S)"})}));
+    if (c.assertion) {
+      EXPECT_SOFT_ASSERT(c.assertion);
+    }
+    ASSERT_EQ(1u, results.size());
+    ASSERT_NE(nullptr, results[0]) << "what was gathered is handed out";
+    ASSERT_EQ(1u, results[0]->GetNumCurves());
+    EXPECT_EQ(3u, results[0]->GetNumPointsInCurve(0));
+    EXPECT_EQ(c.messages, orvex::test::Messages().DeliveredIDs());
+    const VelmorMessage& last = orvex::test::Messages().Delivered().back();
+    EXPECT_EQ(1, last.GetSeverity());
+    EXPECT_EQ(std::vector<AString>{partial}, last.GetArgs());
+  }
+}
+
 TEST_F(TraceExtractionTest, AnEmptyListAnswersTrueWithNoResults) {
   std::vector<OwnedProductData> results;
   EXPECT_TRUE(Extract(results, {}));

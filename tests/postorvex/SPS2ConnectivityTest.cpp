@@ -116,6 +116,17 @@ TEST_F(ConnectivityTest, MajorPrimaryPointsAndSpecialLevels) {
   std::vector<Variable*> vars;
   c.GetVariables(vars);
   EXPECT_EQ(std::vector<Variable*>({&f, &l, &w}), vars) << "special levels are listed last";
+  const ConnectedVVObject& tree = *c.GetConnectedVVObject();
+  EXPECT_EQ(std::vector<Variable*>({&f, &w, &l}), tree.GetVariables()) << "the primary stays the deepest level";
+  EXPECT_TRUE(tree.GetPoints().empty()) << "points of an unknown special value go";
+  EXPECT_EQ(0u, c.GetNumPoints());
+  for (double fv : {10.0, 20.0}) {
+    VariableValuesContext at(At({{&f, fv}, {&w, 5}, {&l, 1}}));
+    c.AddPointAtCurrVarVals(&data[0]);
+  }
+  ASSERT_EQ(1u, tree.GetCurves().size());
+  EXPECT_EQ(At({{&w, 5}, {&l, 1}}), tree.GetCurves()[0]->GetVariableValues());
+  EXPECT_EQ(2u, tree.GetCurves()[0]->GetCompositeVVObjects().size()) << "a curve runs along the primary";
 }
 
 TEST(PostpPopulationUtils, VariationLevelsAndMatrixTypes) {

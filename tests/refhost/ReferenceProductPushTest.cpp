@@ -233,4 +233,22 @@ TEST_F(PushTest, NonPrimarySpecialSweepPushesOncePerValue) {
   }
 }
 
+// A special sweep over a major variable: the unit has one value of it, so one push, at that value.
+TEST_F(PushTest, MajorSpecialSweepPushesTheUnitsValueOnly) {
+  Variable* m = solution.AddVariable(L"M", Value(0.0, Units::kNoUnit), true);
+  solution.AddSweep(m, {5, 6}, true);
+  solution.AddQuantity(L"T", ValueState(1, 15, 1), [this, m](const VariableValues& at) {
+    return AComplex<double>(100 * at.GetVariableValue(m)->GetValue() + at.GetVariableValue(freq)->GetValue(), 0);
+  });
+  auto subsweeps = Subsweeps({L"F", L"M"});
+  Info info(subsweeps.get(), {{L"T", 3}});
+  VariableValues unit = AtLength(2);
+  unit.SetVariableValue(m, Value(6.0, Units::kNoUnit));
+  RecordingContainer container;
+  EXPECT_TRUE(solution.AddInstance(unit).PopulateQuantityValues(&container, &info, nullptr));
+  ASSERT_EQ(1u, container.pushes.size());
+  EXPECT_EQ(nullptr, container.pushes[0].minor.GetVariableValue(m)) << "the unit names it";
+  for (size_t row = 0; row < 3; ++row) EXPECT_EQ(AComplex<double>(600 + row + 1, 0), container.pushes[0].values[0][row]);
+}
+
 }  // namespace

@@ -100,6 +100,23 @@ void ConnectedVVObject::AddDeepestLevel(Variable* variable) {
   if (!m_isMajor.empty()) m_isMajor.insert(m_isMajor.begin(), false);
 }
 
+void ConnectedVVObject::AddLevelAboveDeepest(Variable* variable, std::list<VVLeafData*>& removed) {
+  if (m_variables.empty()) {
+    AddDeepestLevel(variable);
+    return;
+  }
+  for (CompositeVVObject* parent : m_root->GetObjects(GetMaxTreeDepth() - 1)) {
+    for (CompositeVVObject* point : parent->m_children) {
+      if (point->m_data) removed.push_back(point->m_data);
+      delete point;
+    }
+    parent->m_children.clear();
+    parent->m_childKeys.clear();
+  }
+  m_variables.insert(m_variables.begin() + 1, variable);
+  if (!m_isMajor.empty()) m_isMajor.insert(m_isMajor.begin() + 1, false);
+}
+
 VVLeafData* ConnectedVVObject::GetLeafDataAtCurrVarVals() const {
   std::vector<Value> levels;
   if (!GetCurrentLevelValues(levels)) return nullptr;

@@ -48,6 +48,10 @@ public:
   void AddPointAtCurrVarVals(VVLeafData* data, bool replaceData);
   // The variable becomes the first of the list: the former points become inner nodes.
   void AddDeepestLevel(Variable* variable);
+  // The variable becomes the second of the list, just above the deepest level. The former points
+  // go, as their values along the new level are unknown, and their data are appended to
+  // `removed`; points are made anew at the values that come.
+  void AddLevelAboveDeepest(Variable* variable, std::list<VVLeafData*>& removed);
 
   // The datum at the current values; null when there is no such point or a variable has no
   // current value.

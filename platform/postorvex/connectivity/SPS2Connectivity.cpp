@@ -35,7 +35,15 @@ bool SPS2Connectivity::AddSpecialVariable(Variable* variable) {
   if (!m_connected || !variable) return false;
   const std::vector<Variable*>& levels = m_connected->GetVariables();
   if (std::find(levels.begin(), levels.end(), variable) != levels.end()) return false;
-  m_connected->AddDeepestLevel(variable);
+  if (IsPrimaryTheDeepestLevel()) {
+    std::list<VVLeafData*> removed;
+    m_connected->AddLevelAboveDeepest(variable, removed);
+    for (VVLeafData* data : removed)
+      if (m_owned.erase(data)) delete data;
+    ResetPointCurveData();
+  } else {
+    m_connected->AddDeepestLevel(variable);
+  }
   m_specials.push_back(variable);
   return true;
 }

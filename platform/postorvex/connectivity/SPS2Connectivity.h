@@ -36,8 +36,8 @@ public:
   ConnectedVVObject* GetConnectedVVObject() { return m_connected.get(); }
   // The primary first, then the tree's variables; special variables added later come last.
   virtual void GetVariables(std::vector<Variable*>& out) const;
-  // A special variable as a new deepest level, so that points also key on its values; false
-  // when it is already a level.
+  // A special variable as a new level, so that points also key on its values: the deepest, or
+  // just above a primary that is a level itself; false when it is already a level.
   bool AddSpecialVariable(Variable* variable);
 
   // Finds or makes the point at the current values and sets its datum, deleting an owned datum
@@ -71,6 +71,8 @@ protected:
   explicit SPS2Connectivity(ConnectedVVObject* connected);
   // The variable that GetVariableValuesForCurve leaves out; null when the tree has none.
   virtual const Variable* GetPrimaryForValues() const = 0;
+  // Whether the primary is the tree's deepest level, which every curve runs along.
+  virtual bool IsPrimaryTheDeepestLevel() const { return false; }
   // The reported curve of a point and the point's index inside it; false out of range.
   bool LocatePoint(int point, unsigned& family, unsigned& indexInFamily) const;
   const CompositeVVObject* GetCurveObject(unsigned family) const { return m_curves[family].object; }
@@ -104,6 +106,7 @@ public:
 
 protected:
   const Variable* GetPrimaryForValues() const override;
+  bool IsPrimaryTheDeepestLevel() const override { return true; }
 };
 
 // The primary varies inside each point's sweep cache: a point of the tree is a whole curve.
