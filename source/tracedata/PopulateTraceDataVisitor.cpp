@@ -28,7 +28,6 @@
 #include "postorvex/connectivity/MinorPrimaryConnectivityLeafData.h"
 #include "postorvex/connectivity/NonNestableCompositeVVObjectContext.h"
 #include "postorvex/quantities/CompositeReferencedPostprocessingQuantityMsg.h"
-#include "postorvex/caches/PostpCacheUtils.h"
 #include "postorvex/connectivity/PostpPopulationUtils.h"
 #include "postorvex/columns/SimValueMatrixContext.h"
 
