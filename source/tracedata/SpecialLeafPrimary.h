@@ -1,5 +1,4 @@
-// The points of a special leaf: every primary value its quantities were pushed at, and where each
-// quantity's own rows lie among them.
+// The points of a special leaf, and where each quantity's own rows lie among them.
 #pragma once
 
 #include <map>
