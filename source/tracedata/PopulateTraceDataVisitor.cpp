@@ -1,14 +1,19 @@
 #include "tracedata/PopulateTraceDataVisitor.h"
 
+#include <algorithm>
+
 #include "reports/GravikUtils.h"
 #include "quantities/ScopedProfiler.h"
 #include "quantities/SimValue2.h"
 #include "tracedata/SimValueValueProviderT.h"
+#include "tracedata/SpecialLeafPrimary.h"
 #include "tracedata/TraceDataDatasets.h"
 #include "quantities/VersionedQuantityParser.h"
 #include "orvex/centupd/IProgressMonitor.h"
 #include "orvex/core/Assert.h"
+#include "orvex/core/Ids.h"
 #include "orvex/core/VelDebug.h"
+#include "orvex/values/ConstantValues.h"
 #include "orvex/values/IValueColumnSource.h"
 #include "orvex/values/ValueUtil.h"
 #include "orvex/values/Variable.h"
@@ -23,7 +28,6 @@
 #include "postorvex/connectivity/MinorPrimaryConnectivityLeafData.h"
 #include "postorvex/connectivity/NonNestableCompositeVVObjectContext.h"
 #include "postorvex/quantities/CompositeReferencedPostprocessingQuantityMsg.h"
-#include "postorvex/caches/PostpCacheUtils.h"
 #include "postorvex/connectivity/PostpPopulationUtils.h"
 #include "postorvex/columns/SimValueMatrixContext.h"
 
@@ -220,6 +224,34 @@ bool AreRowsParallel(const MinorSweepCache* cache, const Column* primary) {
   return true;
 }
 
+// What the resampling takes for a point without an order, and so the order of rows pushed without.
+constexpr char kOrderWithoutOrders = 1;
+
+// The orders column grows to `count` rows with the order of rows pushed without orders.
+void PadOrders(CharColumn& orders, size_t count, IProgressMonitor* monitor) {
+  if (orders.GetCount() >= count) return;
+  FileColumnManager::LoadAndOptionallyUnloadCtxt loaded(&orders, monitor);
+  orders.GetValues().resize(count, kOrderWithoutOrders);
+}
+
+// Every component's orders column, once it has one, keeps one order per row of its values.
+void PadAllOrders(const std::vector<TraceComponentColumns>& records, IProgressMonitor* monitor) {
+  for (const TraceComponentColumns& r : records)
+    if (r.interpOrderSlot && *r.interpOrderSlot && r.dataColumn)
+      PadOrders(**r.interpOrderSlot, r.dataColumn->GetCount(), monitor);
+}
+
+// Appends a leaf's orders after the `rows` rows before it; rows the cache holds no order for
+// (pushed without orders) take the order of such rows.
+void AppendOrders(CharColumn& target, size_t rows, const Column& orders, IProgressMonitor* monitor) {
+  PadOrders(target, rows, monitor);
+  const size_t first = target.GetCount();
+  target.AppendFrom(orders, nullptr);
+  std::vector<char>& values = target.GetValues();
+  std::replace(values.begin() + static_cast<std::ptrdiff_t>(first), values.end(), CharValue::kInvalidValue,
+               kOrderWithoutOrders);
+}
+
 Variable* PrimaryVariableOf(const SPS2Connectivity& conn) {
   std::vector<Variable*> variables;
   conn.GetVariables(variables);
@@ -364,7 +396,8 @@ void PopulateTraceDataVisitor::PopulateMinorPrimarySPS2ConnectivityUsingRegularA
     MinorSweepCacheActivateContext activeLeaf(leaf->GetMinorSweepCache(), {}, m_monitor);
     unsigned points = 0;
     if (conn.GetIsSpecial()) {
-      const Column* primaryCol = postp::GetPrimaryColumnFromCache(quantityIDs, *leaf, m_monitor);
+      const SpecialLeafPrimary leafPrimary(leaf->GetMinorSweepCache(), quantityIDs);
+      const Column* primaryCol = leafPrimary.GetColumn();
       ORVEX_ASSERT(primaryCol);
       if (!primaryCol) continue;
       FileColumnManager::LoadAndOptionallyUnloadCtxt dataLoaded(AllDataColumns(), m_monitor);
@@ -373,6 +406,7 @@ void PopulateTraceDataVisitor::PopulateMinorPrimarySPS2ConnectivityUsingRegularA
       if (HasMatrixQuantities(quantityIDs, *leaf)) {
         MinorSweepCacheActivateContext active(leaf->GetMinorSweepCache(), quantityIDs, m_monitor);
         Provider provider(leaf->GetMinorSweepCache(), m_parser, primaryCol, primaryVariable);
+        provider.SetQuantityRows(leafPrimary.GetRows());
         for (int i = 0; i < n; ++i) {
           SetPointIndex(running++);
           provider.SetCurrentPrimaryIndex(i, true);
@@ -380,7 +414,7 @@ void PopulateTraceDataVisitor::PopulateMinorPrimarySPS2ConnectivityUsingRegularA
         }
       } else {
         std::vector<TraceComponentColumns*> leftover;
-        if (!BulkPopulateTraceComponents(*leaf, leftover, conn, quantityIDs)) {
+        if (!BulkPopulateTraceComponents(*leaf, leftover, conn, leafPrimary)) {
           m_complete = false;
           continue;
         }
@@ -389,6 +423,7 @@ void PopulateTraceDataVisitor::PopulateMinorPrimarySPS2ConnectivityUsingRegularA
           const std::set<long> ids = CollectQuantityIDsOf(*leftover[r]);
           MinorSweepCacheActivateContext active(leaf->GetMinorSweepCache(), ids, m_monitor);
           Provider provider(leaf->GetMinorSweepCache(), m_parser, primaryCol, primaryVariable);
+          provider.SetQuantityRows(leafPrimary.GetRows());
           unsigned sum = 0;
           for (int i = 0; i < n; ++i) {
             SetPointIndex(running + i);
@@ -399,6 +434,7 @@ void PopulateTraceDataVisitor::PopulateMinorPrimarySPS2ConnectivityUsingRegularA
         }
         running += n;
       }
+      PadAllOrders(m_records, m_monitor);
     } else {
       const Column* primary = leaf->GetPrimaryColumn();
       const int n = primary ? static_cast<int>(primary->GetCount()) : 0;
@@ -449,7 +485,7 @@ CharColumn* PopulateTraceDataVisitor::GetOrCreateInterpOrderColumn(const TraceCo
 bool PopulateTraceDataVisitor::BulkPopulateTraceComponents(const MinorPrimaryConnectivityLeafData& leaf,
                                                            std::vector<TraceComponentColumns*>& leftover,
                                                            const MinorPrimarySPS2Connectivity& conn,
-                                                           const std::set<long>& quantityIDs) {
+                                                           const SpecialLeafPrimary& leafPrimary) {
   ScopedProfiler profile("PopulateTraceDataVisitor::BulkPopulateTraceComponents");
   ORVEX_ASSERT(!mPopulateOnlyOnePtPerCurve);
   ORVEX_ASSERT(conn.GetIsSpecial());
@@ -464,6 +500,7 @@ bool PopulateTraceDataVisitor::BulkPopulateTraceComponents(const MinorPrimaryCon
     const Column* source;
     const Column* orders;
     CharColumn* target;  // the record's orders column, when there are orders
+    long quantityID;     // of the source, or invalid for the primary's values
   };
   std::vector<Plan> plans;
   for (TraceComponentColumns& record : m_records) {
@@ -478,9 +515,9 @@ bool PopulateTraceDataVisitor::BulkPopulateTraceComponents(const MinorPrimaryCon
     }
     if (!sv) sv = dynamic_cast<const SimValue2*>(arg);
     if (!sv && arg && arg == primaryVariable) {
-      const Column* primary = postp::GetPrimaryColumnFromCache(quantityIDs, leaf, m_monitor);
+      const Column* primary = leafPrimary.GetColumn();
       if (!primary) return false;
-      plans.push_back(Plan{&record, fn, primary, nullptr, nullptr});
+      plans.push_back(Plan{&record, fn, primary, nullptr, nullptr, id::invalidID});
       continue;
     }
     if (!sv) {
@@ -501,15 +538,19 @@ bool PopulateTraceDataVisitor::BulkPopulateTraceComponents(const MinorPrimaryCon
       ORVEX_ASSERT(tcInterpCol);
       if (!tcInterpCol) return false;
     }
-    plans.push_back(Plan{&record, fn, qtyCol, orders, tcInterpCol});
+    plans.push_back(Plan{&record, fn, qtyCol, orders, tcInterpCol, GetSimValueIDFromValue(sv)});
   }
   for (const Plan& plan : plans) {
     FileColumnManager::LoadAndOptionallyUnloadCtxt sourceLoaded(plan.source, m_monitor);
-    plan.record->dataColumn->AppendFrom(*plan.source, plan.fn);
+    const size_t rows = plan.record->dataColumn->GetCount();
+    // A quantity with rows of its own is read at the leaf's points.
+    const std::unique_ptr<Column> atPoints = leafPrimary.RowsAtPoints(plan.quantityID, *plan.source);
+    plan.record->dataColumn->AppendFrom(atPoints ? *atPoints : *plan.source, plan.fn);
     if (!plan.orders) continue;
     FileColumnManager::LoadAndOptionallyUnloadCtxt ordersLoaded(plan.orders, m_monitor);
     FileColumnManager::LoadAndOptionallyUnloadCtxt targetLoaded(plan.target, m_monitor);
-    plan.target->AppendFrom(*plan.orders, nullptr);
+    const std::unique_ptr<Column> ordersAtPoints = leafPrimary.RowsAtPoints(plan.quantityID, *plan.orders);
+    AppendOrders(*plan.target, rows, ordersAtPoints ? *ordersAtPoints : *plan.orders, m_monitor);
   }
   return true;
 }
@@ -559,7 +600,8 @@ void PopulateTraceDataVisitor::PopulateMinorPrimarySPS2ConnectivityOnePointPerCu
       NonNestableCompositeVVObjectContext objectValues(object);
       MinorSweepCacheActivateContext activeLeaf(leaf->GetMinorSweepCache(), {}, m_monitor);
       if (conn.GetIsSpecial()) {
-        const Column* primaryCol = postp::GetPrimaryColumnFromCache(quantityIDs, *leaf, m_monitor);
+        const SpecialLeafPrimary leafPrimary(leaf->GetMinorSweepCache(), quantityIDs);
+        const Column* primaryCol = leafPrimary.GetColumn();
         ORVEX_ASSERT(primaryCol);
         if (!primaryCol) continue;
         const int n = static_cast<int>(primaryCol->GetCount());
@@ -571,6 +613,7 @@ void PopulateTraceDataVisitor::PopulateMinorPrimarySPS2ConnectivityOnePointPerCu
           const TraceComponentColumns* record = r.record;
           MinorSweepCacheActivateContext active(leaf->GetMinorSweepCache(), CollectQuantityIDsOf(*record), m_monitor);
           Provider provider(leaf->GetMinorSweepCache(), m_parser, primaryCol, primaryVariable);
+          provider.SetQuantityRows(leafPrimary.GetRows());
           SetPointIndex(running);
           provider.SetCurrentPrimaryIndex(0, true);
           unsigned numMultiVals = UpdateOneComponentColumn(*record, provider);

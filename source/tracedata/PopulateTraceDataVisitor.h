@@ -22,6 +22,7 @@ class SimValueValueProviderT;
 
 namespace rep {
 
+class SpecialLeafPrimary;
 class TraceDataDatasets;
 class VersionedQuantityParser;
 
@@ -73,7 +74,7 @@ private:
   // False, with nothing appended, when some record's column cannot be filled.
   bool BulkPopulateTraceComponents(const MinorPrimaryConnectivityLeafData& leaf,
                                    std::vector<TraceComponentColumns*>& leftover,
-                                   const MinorPrimarySPS2Connectivity& conn, const std::set<long>& quantityIDs);
+                                   const MinorPrimarySPS2Connectivity& conn, const SpecialLeafPrimary& leafPrimary);
   void UpdatePerFamilyValues(const SPS2Connectivity& conn);
   bool HasMatrixQuantities(const std::set<long>& ids, const MinorPrimaryConnectivityLeafData& leaf) const;
   std::set<long> CollectQuantityIDs() const;

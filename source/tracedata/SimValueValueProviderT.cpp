@@ -47,6 +47,19 @@ void SimValueValueProviderT<Parser>::SetCurrentIndexFromCache() {
 }
 
 template <class Parser>
+void SimValueValueProviderT<Parser>::SetQuantityRows(const std::map<long, std::vector<int>>* rows) {
+  m_quantityRows = rows;
+  m_resolved.clear();
+}
+
+template <class Parser>
+const std::vector<int>* SimValueValueProviderT<Parser>::RowsOfID(long id) const {
+  if (!m_quantityRows) return nullptr;
+  auto it = m_quantityRows->find(id);
+  return it == m_quantityRows->end() ? nullptr : &it->second;
+}
+
+template <class Parser>
 ValueBase* SimValueValueProviderT<Parser>::GetValueForName(const AString&) {
   ORVEX_ASSERT(0);
   return nullptr;
@@ -78,8 +91,12 @@ const typename SimValueValueProviderT<Parser>::Resolved& SimValueValueProviderT<
   const bool matrix = column && postp::IsMatrixParamType(column->GetParameterType());
   const DoubleColumn* doubles = column ? column->GetDoubleColumn() : nullptr;
   const ComplexColumn* complex = column ? column->GetComplexColumn() : nullptr;
+  Units::FullUnitType from = column ? column->GetUnits() : Units::kNoUnit;
+  Units::FullUnitType to = asking->GetUnits();
+  // A unit the table does not know is not converted (each conversion would complain).
+  if (!Units::IsKnown(from) || !Units::IsKnown(to)) to = from;
   m_resolved.push_back(Resolved{asking, column, matrix, doubles, complex, doubles ? &doubles->GetValues() : nullptr,
-                                complex ? &complex->GetValues() : nullptr});
+                                complex ? &complex->GetValues() : nullptr, from, to, RowsOfID(id)});
   return m_resolved.back();
 }
 
@@ -93,20 +110,40 @@ bool RowInside(long row, size_t count) {
   return inside;
 }
 
+// Where a quantity's own rows hold no value for the current point: invalid, and no fault.
+bool Absent(const std::vector<int>* rows, int row) {
+  return rows && row >= 0 && static_cast<size_t>(row) < rows->size() && (*rows)[static_cast<size_t>(row)] < 0;
+}
+
+double InUnit(double v, Units::FullUnitType from, Units::FullUnitType to) {
+  return from == to ? v : Units::Convert(v, from, to);
+}
+
+AComplex<double> InUnit(const AComplex<double>& v, Units::FullUnitType from, Units::FullUnitType to) {
+  return from == to ? v : AComplex<double>(Units::Convert(v.real(), from, to), Units::Convert(v.imag(), from, to));
+}
+
 }  // namespace
 
 template <class Parser>
-int SimValueValueProviderT<Parser>::RowIn(const Column& column) const {
-  return RowInside(m_row, column.GetCount()) ? m_row : -1;
+long SimValueValueProviderT<Parser>::RowOf(const std::vector<int>* rows) const {
+  if (!rows) return m_row;
+  return m_row >= 0 && static_cast<size_t>(m_row) < rows->size() ? (*rows)[static_cast<size_t>(m_row)] : -1;
+}
+
+template <class Parser>
+int SimValueValueProviderT<Parser>::RowIn(const Column& column, const std::vector<int>* rows) const {
+  const long row = RowOf(rows);
+  return RowInside(row, column.GetCount()) ? static_cast<int>(row) : -1;
 }
 
 template <class Parser>
 template <class MatrixKind>
-bool SimValueValueProviderT<Parser>::MatrixElement(const Column& column, Value& out) {
+bool SimValueValueProviderT<Parser>::MatrixElement(const Column& column, const std::vector<int>* rows, Value& out) {
   MatrixKind matrix(Units::kNoUnit);
   auto& editable = const_cast<Column&>(column);
   editable.SetValueBase(&matrix);
-  editable.SetValue(RowIn(column));
+  editable.SetValue(RowIn(column, rows));
   editable.ClearValueBase();
   return GetCurrentMatrixElement(out, matrix);
 }
@@ -114,35 +151,38 @@ bool SimValueValueProviderT<Parser>::MatrixElement(const Column& column, Value& 
 template <class Parser>
 double SimValueValueProviderT<Parser>::GetValue(const ValueBase* asking) {
   const Resolved& r = Resolve(asking);
-  if (!r.column) return DoubleColumn::kInvalidValue;
+  if (!r.column || Absent(r.rows, m_row)) return DoubleColumn::kInvalidValue;
   if (r.matrix) {
     Value element;
-    if (MatrixElement<DoubleMatrixValue>(*r.column, element)) return element.GetValue();
+    if (MatrixElement<DoubleMatrixValue>(*r.column, r.rows, element)) return InUnit(element.GetValue(), r.from, r.to);
     ORVEX_ASSERT(0);
     return DoubleColumn::kInvalidValue;
   }
   const DoubleColumn* qtyCol = r.doubles;
   ORVEX_ASSERT(qtyCol);
   const auto* values = r.doubleValues;
-  if (!values || !RowInside(m_row, values->size())) return DoubleColumn::kInvalidValue;
-  return (*values)[static_cast<size_t>(m_row)];
+  const long row = RowOf(r.rows);
+  if (!values || !RowInside(row, values->size())) return DoubleColumn::kInvalidValue;
+  return InUnit((*values)[static_cast<size_t>(row)], r.from, r.to);
 }
 
 template <class Parser>
 AComplex<double> SimValueValueProviderT<Parser>::GetComplexValue(const ValueBase* asking) {
   const Resolved& r = Resolve(asking);
-  if (!r.column) return ComplexColumn::kInvalidValue;
+  if (!r.column || Absent(r.rows, m_row)) return ComplexColumn::kInvalidValue;
   if (r.matrix) {
     Value element;
-    if (MatrixElement<ComplexMatrixValue>(*r.column, element)) return element.GetComplexValue();
+    if (MatrixElement<ComplexMatrixValue>(*r.column, r.rows, element))
+      return InUnit(element.GetComplexValue(), r.from, r.to);
     ORVEX_ASSERT(0);
     return ComplexColumn::kInvalidValue;
   }
   const ComplexColumn* qtyCol = r.complex;
   ORVEX_ASSERT(qtyCol);
   const auto* values = r.complexValues;
-  if (!values || !RowInside(m_row, values->size())) return ComplexColumn::kInvalidValue;
-  return (*values)[static_cast<size_t>(m_row)];
+  const long row = RowOf(r.rows);
+  if (!values || !RowInside(row, values->size())) return ComplexColumn::kInvalidValue;
+  return InUnit((*values)[static_cast<size_t>(row)], r.from, r.to);
 }
 
 namespace {
@@ -168,7 +208,7 @@ const typename SimValueValueProviderT<Parser>::Resolved* SimValueValueProviderT<
   // A missing column is refused before Resolve complains: the point by point reads complain.
   if (!m_cache || !m_cache->GetQuantityColumn(quantity->GetSimValueID())) return nullptr;
   const Resolved& r = Resolve(&leaf);
-  return r.column && !r.matrix ? &r : nullptr;
+  return r.column && !r.matrix && !r.rows ? &r : nullptr;
 }
 
 template <class Parser>
@@ -177,6 +217,7 @@ bool SimValueValueProviderT<Parser>::GetQuantityRows(const ValueBase& leaf, int 
   const Resolved* r = RunLeaf(leaf);
   if (!r || !r->doubleValues) return false;
   RowsFrom(*r->doubleValues, firstRow, n, DoubleColumn::kInvalidValue, out);
+  if (r->from != r->to) Units::ConvertAll(out.data(), out.size(), r->from, r->to);
   return true;
 }
 
@@ -186,13 +227,15 @@ bool SimValueValueProviderT<Parser>::GetQuantityRows(const ValueBase& leaf, int 
   const Resolved* r = RunLeaf(leaf);
   if (!r || !r->complexValues) return false;
   RowsFrom(*r->complexValues, firstRow, n, ComplexColumn::kInvalidValue, out);
+  if (r->from != r->to)
+    for (AComplex<double>& v : out) v = InUnit(v, r->from, r->to);
   return true;
 }
 
 namespace {
 
 template <class ColumnKind, class Record>
-const Record* RecordAt(const ColumnKind* qtyCol, int row) {
+const Record* RecordAt(const ColumnKind* qtyCol, long row) {
   ORVEX_ASSERT(qtyCol);
   if (!qtyCol || !RowInside(row, qtyCol->GetCount())) return &ColumnKind::kInvalidValue;
   return &qtyCol->GetValues()[static_cast<size_t>(row)];
@@ -202,26 +245,30 @@ const Record* RecordAt(const ColumnKind* qtyCol, int row) {
 
 template <class Parser>
 const ArcParam* SimValueValueProviderT<Parser>::GetArcParam(const ValueBase* asking) {
-  const Column* column = ColumnOf(asking);
-  return column ? RecordAt<ArcColumn, ArcParam>(column->GetArcColumn(), m_row) : &ArcColumn::kInvalidValue;
+  const Resolved& r = Resolve(asking);
+  if (!r.column || Absent(r.rows, m_row)) return &ArcColumn::kInvalidValue;
+  return RecordAt<ArcColumn, ArcParam>(r.column->GetArcColumn(), RowOf(r.rows));
 }
 
 template <class Parser>
 const CircleParam* SimValueValueProviderT<Parser>::GetCircleParam(const ValueBase* asking) {
-  const Column* column = ColumnOf(asking);
-  return column ? RecordAt<CircleColumn, CircleParam>(column->GetCircleColumn(), m_row) : &CircleColumn::kInvalidValue;
+  const Resolved& r = Resolve(asking);
+  if (!r.column || Absent(r.rows, m_row)) return &CircleColumn::kInvalidValue;
+  return RecordAt<CircleColumn, CircleParam>(r.column->GetCircleColumn(), RowOf(r.rows));
 }
 
 template <class Parser>
 const RegionParam* SimValueValueProviderT<Parser>::GetRegionParam(const ValueBase* asking) {
-  const Column* column = ColumnOf(asking);
-  return column ? RecordAt<RegionColumn, RegionParam>(column->GetRegionColumn(), m_row) : &RegionColumn::kInvalidValue;
+  const Resolved& r = Resolve(asking);
+  if (!r.column || Absent(r.rows, m_row)) return &RegionColumn::kInvalidValue;
+  return RecordAt<RegionColumn, RegionParam>(r.column->GetRegionColumn(), RowOf(r.rows));
 }
 
 template <class Parser>
 char SimValueValueProviderT<Parser>::GetCharValue(const ValueBase* asking) {
-  const Column* column = ColumnOf(asking);
-  if (!column) return CharValue::kInvalidValue;
+  const Resolved& r = Resolve(asking);
+  const Column* column = r.column;
+  if (!column || Absent(r.rows, m_row)) return CharValue::kInvalidValue;
   if (postp::IsMatrixParamType(column->GetParameterType())) {
     ORVEX_ASSERT(!"not supported, do we need multi-values for char?");
     ORVEX_ASSERT(0);
@@ -229,14 +276,15 @@ char SimValueValueProviderT<Parser>::GetCharValue(const ValueBase* asking) {
   }
   const CharColumn* qtyCol = column->GetCharColumn();
   ORVEX_ASSERT(qtyCol);
-  const int row = qtyCol ? RowIn(*qtyCol) : -1;
+  const int row = qtyCol ? RowIn(*qtyCol, r.rows) : -1;
   return row >= 0 ? qtyCol->GetValues()[static_cast<size_t>(row)] : CharValue::kInvalidValue;
 }
 
 template <class Parser>
 int SimValueValueProviderT<Parser>::GetIntValue(const ValueBase* asking) {
-  const Column* column = ColumnOf(asking);
-  if (!column) return IntValue::kInvalidValue;
+  const Resolved& r = Resolve(asking);
+  const Column* column = r.column;
+  if (!column || Absent(r.rows, m_row)) return IntValue::kInvalidValue;
   if (postp::IsMatrixParamType(column->GetParameterType())) {
     ORVEX_ASSERT(!"not supported, do we need multi-values for int?");
     ORVEX_ASSERT(0);
@@ -244,14 +292,15 @@ int SimValueValueProviderT<Parser>::GetIntValue(const ValueBase* asking) {
   }
   const IntColumn* qtyCol = column->GetIntColumn();
   ORVEX_ASSERT(qtyCol);
-  const int row = qtyCol ? RowIn(*qtyCol) : -1;
+  const int row = qtyCol ? RowIn(*qtyCol, r.rows) : -1;
   return row >= 0 ? qtyCol->GetValues()[static_cast<size_t>(row)] : IntValue::kInvalidValue;
 }
 
 template <class Parser>
 int SimValueValueProviderT<Parser>::GetEnumValue(const ValueBase* asking) {
-  const Column* column = ColumnOf(asking);
-  if (!column) return EnumValue::kInvalidValue;
+  const Resolved& r = Resolve(asking);
+  const Column* column = r.column;
+  if (!column || Absent(r.rows, m_row)) return EnumValue::kInvalidValue;
   if (postp::IsMatrixParamType(column->GetParameterType())) {
     ORVEX_ASSERT(!"not supported, do we need multi-values for enum?");
     ORVEX_ASSERT(0);
@@ -259,7 +308,7 @@ int SimValueValueProviderT<Parser>::GetEnumValue(const ValueBase* asking) {
   }
   const EnumColumn* qtyCol = column->GetEnumColumn();
   ORVEX_ASSERT(qtyCol);
-  const int row = qtyCol ? RowIn(*qtyCol) : -1;
+  const int row = qtyCol ? RowIn(*qtyCol, r.rows) : -1;
   return row >= 0 ? qtyCol->GetValues()[static_cast<size_t>(row)] : EnumValue::kInvalidValue;
 }
 
@@ -268,16 +317,17 @@ AString SimValueValueProviderT<Parser>::GetQuantityTextAtCurrentPoint(const AStr
   const long id = m_parser ? m_parser->GetSimValueID(name) : id::invalidID;
   if (id == id::invalidID) return StringValue::kInvalidValue;
   const Column* column = ColumnOfID(id);
-  if (!column) return StringValue::kInvalidValue;
+  const std::vector<int>* rows = RowsOfID(id);
+  if (!column || Absent(rows, m_row)) return StringValue::kInvalidValue;
   if (postp::IsMatrixParamType(column->GetParameterType())) {
     Value element;
-    if (MatrixElement<StringMatrixValue>(*column, element)) return element.GetStringValue();
+    if (MatrixElement<StringMatrixValue>(*column, rows, element)) return element.GetStringValue();
     ORVEX_ASSERT(0);
     return StringValue::kInvalidValue;
   }
   const TextColumn* qtyCol = column->GetTextColumn();
   ORVEX_ASSERT(qtyCol);
-  const int row = qtyCol ? RowIn(*qtyCol) : -1;
+  const int row = qtyCol ? RowIn(*qtyCol, rows) : -1;
   return row >= 0 ? qtyCol->GetSingleValueText(static_cast<size_t>(row)) : StringValue::kInvalidValue;
 }
 

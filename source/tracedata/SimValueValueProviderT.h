@@ -33,6 +33,10 @@ public:
   void SetCurrentPrimaryIndex(int index, bool rowIsIndex);
   void SetCurrentIndexFromCache();
   int GetCurrentRow() const { return m_row; }
+  // Quantities whose rows are not the row of the point: per ID, its row at each primary index
+  // (-1: no value there, read as invalid). Null: every quantity reads the row of the point. Not
+  // owned; set before the first read.
+  void SetQuantityRows(const std::map<long, std::vector<int>>* rows);
 
   using IValueParser::GetValueForName;
   ValueBase* GetValueForName(const AString& name) override;
@@ -64,18 +68,24 @@ private:
     // Their entries, taken once: a read is counted once per scope, not at every point.
     const std::vector<double>* doubleValues;
     const std::vector<AComplex<double>>* complexValues;
+    // Numbers are answered in the asking quantity's unit, whatever unit the column was pushed in.
+    Units::FullUnitType from;
+    Units::FullUnitType to;
+    const std::vector<int>* rows;  // the quantity's row per primary index; null: the point's row
   };
   // The asking value's column and views, found by address after its first read; null column
   // (after "col") when none.
   const Resolved& Resolve(const ValueBase* asking);
-  const Column* ColumnOf(const ValueBase* asking) { return Resolve(asking).column; }
   const Column* ColumnOfID(long id);
   // The resolved non-matrix quantity leaf a run may read, else null.
   const Resolved* RunLeaf(const ValueBase& leaf);
   // The row inside the column, or -1.
-  int RowIn(const Column& column) const;
+  int RowIn(const Column& column, const std::vector<int>* rows) const;
+  // The quantity's row at the current point; -1 without complaint where its own rows hold none.
+  long RowOf(const std::vector<int>* rows) const;
+  const std::vector<int>* RowsOfID(long id) const;
   template <class MatrixKind>
-  bool MatrixElement(const Column& column, Value& out);
+  bool MatrixElement(const Column& column, const std::vector<int>* rows, Value& out);
 
   std::map<long, Value> m_values;
   IValueParser* m_previous;
@@ -89,5 +99,7 @@ private:
   Value m_element{Units::kNoUnit};
   std::map<long, const Column*> m_columns;  // resolved quantity columns, nulls included
   std::vector<Resolved> m_resolved;         // few: one per quantity leaf of the expressions
-  const Resolved m_none{nullptr, nullptr, false, nullptr, nullptr, nullptr, nullptr};
+  const std::map<long, std::vector<int>>* m_quantityRows = nullptr;  // not owned
+  const Resolved m_none{nullptr, nullptr, false, nullptr, nullptr, nullptr, nullptr, Units::kNoUnit, Units::kNoUnit,
+                        nullptr};
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -356,6 +357,168 @@ TEST_F(SpecialRoadTest, MatricesOfOtherShapesGiveTheRowsOfTheLargest) {
         EXPECT_TRUE(SameNumber(b, At(1, row))) << row << ": " << At(1, row);
       }
     }
+  }
+}
+
+// A product may push a quantity's values in another unit than the quantity's own: every road, the
+// whole-column copy, the evaluation point by point and the matrix elements, shows them in the
+// quantity's unit, over a regular primary as over a special one.
+TEST_F(SpecialRoadTest, PushedValuesShowInTheQuantitysUnitOnEveryRoad) {
+  refhost::ReferenceSolution& s = Solution();
+  s.AddQuantity(L"D", ValueState(1, Units::kLength, 1, Units::kMm));
+  s.AddQuantity(L"MD", ValueState(16, Units::kLength, 1, Units::kMm));
+  Variable* r = s.AddVariable(L"R", Value(1.0, Units::kNoUnit), false);
+  s.AddSweep(r, {1, 2, 3});
+  for (const auto& instance : s.GetInstances()) {
+    refhost::ScriptedPush call;
+    auto primary = std::make_shared<DoubleColumn>();
+    primary->AppendValues({1, 2, 3});
+    auto d = std::make_shared<DoubleColumn>(Units::kMeter);
+    d->AppendValues({1, 2, 3});
+    auto md = std::make_shared<DoubleMatrixColumn>(Units::kMeter);
+    for (double v : {1.0, 2.0, 3.0}) md->AppendMatrix({1, 1, {v}});
+    call.quantities = {L"D", L"MD"};
+    call.columns = {d, md};
+    call.primary = primary;
+    instance->SetScript({call});
+  }
+  struct Case {
+    const wchar_t* expression;
+    std::vector<double> mm;  // along the first curve
+  };
+  const Case cases[] = {
+      {L"D", {1000, 2000, 3000}},
+      {L"D*2", {2000, 4000, 6000}},
+      {L"MD", {1000, 2000, 3000}},
+  };
+  for (const wchar_t* primary : {L"R", L"G"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(AString(primary).ToUtf8() + " " + AString(c.expression).ToUtf8());
+      SubsweepDefParamsContainer defs;
+      for (const wchar_t* name : {primary, L"L"})
+        defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
+      rep::TraceDefinition trace(Mgr(), std::vector<AString>{c.expression}, Dsd(), rep::PointsetDefinition(defs, {}),
+                                 ExtTraceInfo(), 1, nullptr);
+      std::vector<long> ids;
+      Report(AddReport(L"Units", {&trace})).GetTraceIDs(ids);
+      m_traceID = ids.at(0);
+      NewData();
+      m_cache.ClearAll();
+      Update();
+      ASSERT_EQ(2u, m_data->GetNumCurves());
+      ASSERT_EQ(3u, m_data->GetNumPointsInCurve(0));
+      const Column* column = m_data->GetDataColumn(0);
+      for (size_t k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(c.mm[k], Units::Convert(At(0, k), column->GetUnits(), Units::kMm)) << k;
+    }
+}
+
+// Each quantity pushed with primary values of its own is shown at its own values: the curve runs
+// over all of them, ascending, and a quantity is invalid where it has no value; copied (B) and
+// evaluated (B*2) alike, each column one entry per point, and each curve starts at its own points.
+TEST_F(SpecialRoadTest, QuantitiesWithOwnPrimariesShowTheirValuesAtTheirOwnPoints) {
+  refhost::ReferenceSolution& s = Solution();
+  s.AddQuantity(L"B", ValueState(1, 15, 1));
+  struct Case {
+    std::vector<double> bAt;     // B's own primary values; A's are 1 2 3
+    std::vector<double> points;  // of each curve
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+      {{1.5, 2.5, 3.5}, {1, 1.5, 2, 2.5, 3, 3.5}},
+      {{3, 1}, {1, 2, 3}},
+      {{1, 2, 3}, {1, 2, 3}},
+  };
+  // A = 10G + L and B = 100G + L where each was pushed.
+  auto model = [](double scale, const std::vector<double>& at, double g, double lv) {
+    return std::find(at.begin(), at.end(), g) == at.end() ? std::nan("") : scale * g + lv;
+  };
+  const std::vector<double> aAt{1, 2, 3};
+  ShowInANewReport({L"G", L"A", L"B", L"B*2"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points.size());
+    for (const auto& instance : s.GetInstances()) {
+      const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
+      refhost::ScriptedPush call;
+      call.operation = refhost::ScriptedPush::kWithPerQuantityPrimaries;
+      auto column = [&](double scale, const std::vector<double>& at) {
+        auto values = std::make_shared<DoubleColumn>();
+        auto primary = std::make_shared<DoubleColumn>();
+        for (double g : at) values->AddValue(scale * g + lv, false);
+        primary->AppendValues(at);
+        return std::make_pair(values, primary);
+      };
+      const auto a = column(10, aAt), b = column(100, c.bAt);
+      call.quantities = {L"A", L"B"};
+      call.columns = {a.first, b.first};
+      call.perQuantityPrimaries[L"A"] = a.second;
+      call.perQuantityPrimaries[L"B"] = b.second;
+      instance->SetScript({call});
+    }
+    NewData();
+    m_cache.ClearAll();
+    Update();
+    ASSERT_EQ(2u, m_data->GetNumCurves());
+    const size_t n = c.points.size();
+    for (unsigned component = 0; component < 4; ++component)
+      EXPECT_EQ(2 * n, m_data->GetDataColumn(component)->GetCount()) << component;
+    for (unsigned curve = 0; curve < 2; ++curve) {
+      const double lv = curve + 1.0;
+      ASSERT_EQ(n, m_data->GetNumPointsInCurve(curve));
+      ASSERT_EQ(curve * n, m_data->GetCurveOffset(curve));
+      for (size_t k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const size_t row = curve * n + k;
+        const double g = c.points[k];
+        EXPECT_EQ(g, At(0, row));
+        const double a = model(10, aAt, g, lv), b = model(100, c.bAt, g, lv);
+        EXPECT_TRUE(std::isnan(a) ? std::isnan(At(1, row)) : a == At(1, row)) << At(1, row);
+        EXPECT_TRUE(std::isnan(b) ? std::isnan(At(2, row)) : b == At(2, row)) << At(2, row);
+        EXPECT_TRUE(std::isnan(b) ? std::isnan(At(3, row)) : 2 * b == At(3, row)) << At(3, row);
+      }
+    }
+  }
+}
+
+// Orders pushed for one point of the major sweep and not for another: the orders column keeps
+// one order per row, in its curve's rows, and the rows pushed without orders take order 1, the
+// order of a trace pushed without any.
+TEST_F(SpecialRoadTest, OrdersPushedForSomeCurvesOnlyStayOnTheirRows) {
+  struct Case {
+    std::vector<char> first, second;  // pushed for L = 1 and L = 2; empty: pushed without orders
+    std::vector<char> shown;
+  };
+  const Case cases[] = {
+      {{}, {0, 0, 0}, {1, 1, 1, 0, 0, 0}},
+      {{0, 2, 0}, {}, {0, 2, 0, 1, 1, 1}},
+      {{0, 0, 0}, {2, 0, 2}, {0, 0, 0, 2, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& instance : Solution().GetInstances()) {
+      const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
+      const std::vector<char>& orders = lv == 1 ? c.first : c.second;
+      refhost::ScriptedPush call;
+      auto primary = std::make_shared<DoubleColumn>();
+      primary->AppendValues({1, 2, 3});
+      auto a = std::make_shared<DoubleColumn>();
+      a->AppendValues({10 + lv, 20 + lv, 30 + lv});
+      call.quantities = {L"A"};
+      call.columns = {a};
+      call.primary = primary;
+      if (!orders.empty()) {
+        call.operation = refhost::ScriptedPush::kWithInterpolationOrders;
+        call.orders[L"A"] = std::make_shared<CharColumn>();
+        call.orders[L"A"]->GetValues() = orders;
+      }
+      instance->SetScript({call});
+    }
+    NewData();
+    m_cache.ClearAll();
+    Update();
+    CheckAgainstTheModel();
+    const Column* shown = m_data->GetTraceComponentData().at(0)->GetInterpColumn();
+    ASSERT_TRUE(shown && shown->GetCharColumn());
+    EXPECT_EQ(c.shown, shown->GetCharColumn()->GetValues());
   }
 }
 

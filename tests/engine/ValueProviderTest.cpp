@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -194,6 +195,69 @@ TEST_F(ProviderTest, SmallerMatricesReadInvalidPastTheirLastElement) {
   EXPECT_TRUE(std::isnan(past.real()) && std::isnan(past.imag()));
   EXPECT_EQ(StringValue::kInvalidValue, provider.GetQuantityTextAtCurrentPoint(L"SM"));
   EXPECT_DOUBLE_EQ(2.0, doubles.GetValue());
+  EXPECT_NO_SOFT_ASSERT();
+  SimValueMatrixContext::Reset();
+}
+
+// A column pushed in another unit than its quantity's answers in the quantity's unit: a value, a
+// complex value, a matrix element and a run of rows alike; one in the quantity's own unit answers
+// its own bits.
+TEST_F(ProviderTest, AnswersInTheQuantitysOwnUnit) {
+  const ValueState real(1, Units::kLength, 1, Units::kMm), complex(2, Units::kLength, 1, Units::kMm);
+  solution.AddQuantity(L"Len", real);
+  solution.AddQuantity(L"Own", real);
+  solution.AddQuantity(L"Z", complex);
+  solution.AddQuantity(L"MZ", ValueState(17, Units::kLength, 1, Units::kMm));
+  DoubleColumn len(Units::kMeter), own(Units::kMm);
+  ComplexColumn z(Units::kMeter);
+  ComplexMatrixColumn mz(Units::kMeter);
+  for (double p : {1.0, 2.0, 3.0}) {
+    len.AddValue(p, false);
+    own.AddValue(p / 10, false);
+    z.AddValue({p, -p});
+    mz.AppendMatrix({1, 1, {AComplex<double>(p, -p)}});
+  }
+  MinorSweepCache pushed(f, nullptr);
+  pushed.Update(primary, false, {ID(L"Len"), ID(L"Own"), ID(L"Z"), ID(L"MZ")}, {&len, &own, &z, &mz}, L"t");
+  Value vLen = Parsed(L"Len"), vOwn = Parsed(L"Own"), vZ = Parsed(L"Z"), vMZ = Parsed(L"MZ");
+  Provider provider(&pushed, parser.get(), &primary, f);
+  SimValueMatrixContext::Reset();
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    provider.SetCurrentPrimaryIndex(row, true);
+    const double p = row + 1.0;
+    EXPECT_EQ(1000 * p, vLen.GetValue());
+    EXPECT_EQ(p / 10, vOwn.GetValue());
+    EXPECT_EQ(AComplex<double>(1000 * p, -1000 * p), vZ.GetComplexValue());
+    EXPECT_EQ(AComplex<double>(1000 * p, -1000 * p), vMZ.GetComplexValue());
+  }
+  std::vector<double> reals;
+  ASSERT_TRUE(provider.GetQuantityRows(*vLen.GetValueBase(), 0, 3, reals));
+  EXPECT_EQ((std::vector<double>{1000, 2000, 3000}), reals);
+  ASSERT_TRUE(provider.GetQuantityRows(*vOwn.GetValueBase(), 0, 3, reals));
+  EXPECT_EQ((std::vector<double>{1.0 / 10, 2.0 / 10, 3.0 / 10}), reals);
+  std::vector<AComplex<double>> complexes;
+  ASSERT_TRUE(provider.GetQuantityRows(*vZ.GetValueBase(), 2, 1, complexes));
+  EXPECT_EQ(AComplex<double>(3000, -3000), complexes.at(0));
+}
+
+// Quantities given rows of their own read, at each primary index, their own row; where they have
+// none, the invalid value of each kind, and no complaint. The rest read the row of the point.
+TEST_F(ProviderTest, QuantityRowsOfTheirOwnMapEachPoint) {
+  Value gain = Parsed(L"Gain"), s = Parsed(L"S11"), m = Parsed(L"M");
+  const std::map<long, std::vector<int>> rows{{ID(L"Gain"), {2, -1, 0}}, {ID(L"M"), {-1, 1, 1}}};
+  Provider provider(sweepCache.get(), parser.get(), &primary, f);
+  provider.SetQuantityRows(&rows);
+  SimValueMatrixContext::SetCurrentRowColForTest(0, 0);
+  provider.SetCurrentPrimaryIndex(0, true);
+  EXPECT_EQ(30.0, gain.GetValue());
+  EXPECT_TRUE(std::isnan(m.GetValue()));
+  EXPECT_EQ(AComplex<double>(1, -1), s.GetComplexValue());
+  provider.SetCurrentPrimaryIndex(1, true);
+  EXPECT_TRUE(std::isnan(gain.GetValue()));
+  EXPECT_EQ(1.0, m.GetValue());
+  std::vector<double> reals;
+  EXPECT_FALSE(provider.GetQuantityRows(*gain.GetValueBase(), 0, 3, reals)) << "read point by point";
   EXPECT_NO_SOFT_ASSERT();
   SimValueMatrixContext::Reset();
 }
