@@ -59,9 +59,9 @@ public:
   Setupper m_setupper;
 };
 
-// A cache holding `majors` major variations of `points` swept values of kQuantities quantities.
+// A cache holding `majors` major variations of `points` swept values of `quantities` quantities.
 struct Fixture {
-  Fixture(size_t majors, size_t points)
+  Fixture(size_t majors, size_t points, size_t quantities = kQuantities)
       : root((std::filesystem::temp_directory_path() / ("svcbench" + std::to_string(getpid()))).string()),
         scope(AString::FromUtf8(root)),
         cache(&host) {
@@ -70,7 +70,7 @@ struct Fixture {
     Variable* freq = host.m_solution.AddVariable(L"F", Value(1.0, 113), false);
     const DesignSolutionDefinition dsd(1, 10, ReportTypeSolutionDefinition(1));
     std::vector<long> ids;
-    for (int q = 0; q < kQuantities; ++q) {
+    for (size_t q = 0; q < quantities; ++q) {
       const AString name = AString(L"Q") + std::to_wstring(q);
       host.m_solution.AddQuantity(name, ValueState(1, 15, 1));
       SimValueParams params;
@@ -80,12 +80,12 @@ struct Fixture {
     for (size_t i = 0; i < points; ++i) primary.AddValue(1.0 + 0.001 * static_cast<double>(i), false);
     std::vector<std::unique_ptr<DoubleColumn>> columns;
     std::vector<const Column*> values;
-    for (int q = 0; q < kQuantities; ++q) {
+    for (size_t q = 0; q < quantities; ++q) {
       columns.push_back(std::make_unique<DoubleColumn>());
       values.push_back(columns.back().get());
     }
     for (size_t m = 0; m < majors; ++m) {
-      for (int q = 0; q < kQuantities; ++q) {
+      for (size_t q = 0; q < quantities; ++q) {
         std::vector<double>& v = columns[q]->GetValues();
         v.clear();
         for (size_t i = 0; i < points; ++i) v.push_back(std::sin(0.001 * static_cast<double>(i * (q + 1) + m)) / 7.0);
@@ -95,7 +95,7 @@ struct Fixture {
       VariableValuesContext current(at);
       cache.UpdateCacheForMinorSweepAtCurrVarVal(freq, false, {length}, {}, dsd, 1, primary, ids, values, L"bench");
     }
-    doubles = majors * points * kQuantities;
+    doubles = majors * points * quantities;
   }
   ~Fixture() { std::filesystem::remove_all(root); }
 
@@ -194,6 +194,38 @@ void MinorFiles(benchmark::State& state, bool decodeOnly) {
   for (auto _ : state) read();
   SetBytes(state, f.doubles);
 }
+
+// 100 minor files of 100 points of 1 000 quantities, each file read as the cache's read does, with
+// `checked` refusing any quantity ID the cache's quantity information does not know.
+void ManyQuantities(benchmark::State& state, bool checked) {
+  Fixture f(static_cast<size_t>(state.range(0)), 100, static_cast<size_t>(state.range(1)));
+  io::CBlock project;
+  if (!f.cache.WriteCacheFiles(project)) state.SkipWithError("write failed");
+  std::vector<AString> names;
+  for (const auto& entry : std::filesystem::directory_iterator(f.root + "/svcache")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("-MVC") != std::string::npos) names.push_back(AString::FromUtf8(name));
+  }
+  if (names.size() != static_cast<size_t>(state.range(0))) state.SkipWithError("minor files not found");
+  VariableNameSpace variables(1, 1, 0);
+  f.host.m_setupper.Setup(variables);
+  const rep::SimValueInfoServer& infos = f.cache.GetInfoServer();
+  const MinorVVsCache::KnownQuantity known =
+      checked ? MinorVVsCache::KnownQuantity([&](long id) { return infos.HasSimValueID(id); }) : MinorVVsCache::KnownQuantity();
+  auto read = [&] {
+    for (const AString& name : names) {
+      MinorVVsCache cache(ManagedFileService::GetInstance());
+      cache.SetCacheFile(name);
+      if (!cache.Read(nullptr, known)) state.SkipWithError("minor file not read");
+    }
+  };
+  read();
+  for (auto _ : state) read();
+  SetBytes(state, f.doubles);
+}
+
+void BM_ManyQuantitiesRead(benchmark::State& state) { ManyQuantities(state, false); }
+void BM_ManyQuantitiesReadChecked(benchmark::State& state) { ManyQuantities(state, true); }
 
 void BM_MinorFilesRead(benchmark::State& state) { MinorFiles(state, false); }
 void BM_MinorFilesDecode(benchmark::State& state) { MinorFiles(state, true); }
@@ -316,6 +348,9 @@ BENCHMARK(BM_RawReadIntoNewMemoryAgain) REPEATED;
 BENCHMARK(BM_CacheFilesReadAgain) REPEATED;
 BENCHMARK(BM_MinorFilesRead) REPEATED;
 BENCHMARK(BM_MinorFilesDecode) REPEATED;
+// 100 files of 1 000 quantities, read with and without the check of their quantity IDs: registered
+// in main, alternating, so that a busy machine weighs on both alike.
+#define MANY_QUANTITIES ->Args({100, 1000})->Unit(benchmark::kMillisecond)->Iterations(4)
 
 // After the ratios, where each sample's time goes: its wall and CPU time (the rest was spent
 // waiting), its page faults, and the repeated read's parts.
@@ -368,13 +403,20 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string once = "/1000/1000/iterations:1/repeats:5", repeated = "/1000/1000/iterations:4/repeats:3";
+  const std::string once = "/1000/1000/iterations:1/repeats:5", repeated = "/1000/1000/iterations:4/repeats:3",
+                    many = "/100/1000/iterations:4";
+  for (int round = 0; round < 7; ++round) {
+    benchmark::RegisterBenchmark("BM_ManyQuantitiesRead", BM_ManyQuantitiesRead) MANY_QUANTITIES;
+    benchmark::RegisterBenchmark("BM_ManyQuantitiesReadChecked", BM_ManyQuantitiesReadChecked) MANY_QUANTITIES;
+  }
   CacheReporter reporter({
       {"BM_CacheFilesWrite" + once, "BM_RawWrite" + once, "cache files written in %.2f times fwrite of the same bytes (goal: within 2)\n"},
       {"BM_CacheFilesRewrite" + once, "BM_RawRewrite" + once, "cache files written again in %.2f times fwrite of new files replacing the same (goal: within 2)\n"},
       {"BM_CacheFilesRead" + once, "BM_RawReadIntoNewMemory" + once, "cache files read in %.2f times fread into fresh memory (goal: within 2)\n"},
       {"BM_CacheFilesReadAgain" + repeated, "BM_RawReadIntoNewMemoryAgain" + repeated, "cache files read, repeated, in %.2f times fread into memory of its own (goal: within 2)\n"},
       {"BM_CacheFilesRead" + once, "BM_RawRead" + once, "cache files read in %.2f times a warm fread into one reused buffer\n"},
+      {"BM_ManyQuantitiesReadChecked" + many, "BM_ManyQuantitiesRead" + many,
+       "minor files of 1 000 quantities read with their quantity IDs checked in %.2f times the same read without (goal: a few percent)\n"},
   });
   return RunBenchmarks(argc, argv, reporter);
 }

@@ -36,7 +36,7 @@ public:
   SimValueCacheSave& operator=(const SimValueCacheSave&) = delete;
 
   // Whether the save may go on: false, with the thread's LastSaveFailure() naming the folder, when
-  // another save of it has not finished within the wait; nothing may be written then.
+  // another save of it stood still there for the whole wait; nothing may be written then.
   bool Started() const { return m_lock.Held(); }
   // Writes the cache to a fresh file and gives it that name; false when no file can be made or
   // written.

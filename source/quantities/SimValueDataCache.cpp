@@ -180,6 +180,13 @@ AString WhyUnreadable(const LongFileName& path, const io::CToken_istream& failed
   return failed.ErrorText();
 }
 
+void NotRead(const AString& file, const AString& why) {
+  VelDebug::CategoryPrintf("SimValueDataCache", 1,
+                           L"SimValueDataCache: the minor cache file \"%s\" is not the one its header names (%s); "
+                           L"its values are computed again\n",
+                           file, why);
+}
+
 std::list<VVLeafData*> AllData(ConnectedVVObject& majors) {
   std::list<VVLeafData*> data;
   majors.GetAllData(data);
@@ -361,11 +368,22 @@ MinorSweepCache* SimValueDataCache::UpdateSweepCache(Variable* sweepVariable, bo
   return Settle(slot);
 }
 
+bool SimValueDataCache::KnownQuantities(const std::vector<long>& quantityIDs) const {
+  // A reader refuses a file holding an unknown ID, and with it every other value of the file.
+  for (long id : quantityIDs) {
+    if (m_infoServer->HasSimValueID(id)) continue;
+    ORVEX_ASSERT(!"a quantity ID pushed is unknown");
+    return false;
+  }
+  return true;
+}
+
 MinorSweepCache* SimValueDataCache::UpdateCacheForMinorSweepAtCurrVarVal(
     Variable* sweepVariable, bool special, const std::vector<Variable*>& majorVariables,
     const std::vector<Variable*>& minorVariables, const DesignSolutionDefinition& dsd, long versionID,
     Column& primaryValues, const std::vector<long>& quantityIDs, const std::vector<const Column*>& quantityValues,
     const AString& sourceTag) {
+  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorSweepCache>(
       sweepVariable, special, majorVariables, minorVariables, dsd, versionID, "0",
       [&](MinorSweepCache& c) { c.Update(primaryValues, false, quantityIDs, quantityValues, sourceTag); });
@@ -376,6 +394,7 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMajorPrimaryAtCurrVarVal(
     const std::vector<Variable*>& minorVariables, const DesignSolutionDefinition& dsd, long versionID,
     Column& primaryValues, const std::vector<long>& quantityIDs, const std::vector<const Column*>& quantityValues,
     const AString& sourceTag) {
+  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorSweepCache>(
       sweepVariable, false, majorVariables, minorVariables, dsd, versionID, "0",
       [&](MinorSweepCache& c) { c.Update(primaryValues, true, quantityIDs, quantityValues, sourceTag); });
@@ -387,6 +406,7 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMinorDoubleSpecialSweepAtCurrV
     Column& primaryValues, const std::vector<long>& quantityIDs,
     const std::map<long, const CharColumn*>& interpolationOrders, const std::vector<const Column*>& quantityValues,
     const AString& sourceTag) {
+  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorDoubleSpecialSweepCache>(
       sweepVariable, true, majorVariables, minorVariables, dsd, versionID,
       "!ACHAR(\"Supported only for minor, special and double-param-type primary\")",
@@ -401,6 +421,7 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMinorSpecialSweepWithInterpola
     Column& primaryValues, const std::vector<long>& quantityIDs,
     const std::map<long, const CharColumn*>& interpolationOrders, const std::vector<const Column*>& quantityValues,
     const AString& sourceTag) {
+  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorSpecialSweepCache>(
       sweepVariable, true, majorVariables, minorVariables, dsd, versionID, "0", [&](MinorSpecialSweepCache& c) {
         c.UpdateWithInterpolationOrders(primaryValues, quantityIDs, interpolationOrders, quantityValues, sourceTag);
@@ -412,6 +433,7 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMinorSpecialSweepWithPerQuanti
     const std::vector<Variable*>& minorVariables, const DesignSolutionDefinition& dsd, long versionID,
     Column& commonPrimary, const std::vector<long>& quantityIDs, const std::map<long, Column*>& perQuantityPrimaries,
     const std::vector<const Column*>& quantityValues, const AString& sourceTag) {
+  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorSpecialSweepCache>(
       sweepVariable, true, majorVariables, minorVariables, dsd, versionID, "0", [&](MinorSpecialSweepCache& c) {
         c.UpdateWithPerQuantityPrimaries(commonPrimary, quantityIDs, perQuantityPrimaries, quantityValues, sourceTag);
@@ -565,10 +587,21 @@ bool SimValueDataCache::BuildCacheBlock(io::CBlock& cache, SimValueCacheSave& sa
   return written;
 }
 
-bool SimValueDataCache::SaveFailed(io::CBlock& projectBlock) const {
+bool SimValueDataCache::SaveFailed(io::CBlock& projectBlock) {
   ORVEX_ASSERT(!"Could not write simvalue cache2 file");
   // The host saves the project all the same: without the name the intact cache would be lost.
-  if (m_headerOnDisk) projectBlock << io::NamedValue(kCacheHeaderFile, m_headerFile);
+  if (m_headerOnDisk) {
+    projectBlock << io::NamedValue(kCacheHeaderFile, m_headerFile);
+    return false;
+  }
+  // Making the name made its file: no project names it, so it would stay for good.
+  IManagedFileService* files = FileService();
+  if (files && !m_headerFile.empty()) {
+    LongFileName path;
+    files->GetFullPath(path, kCacheDirectory, m_headerFile);
+    std::remove(path.ToNarrow().c_str());
+  }
+  m_headerFile.clear();
   return false;
 }
 
@@ -670,17 +703,8 @@ int SimValueDataCache::ReadCacheFiles(const io::CBlock& projectBlock) {
 bool SimValueDataCache::IsNamedFile(const MinorVVsCache& read, const AString& tag,
                                     const AString& majorVariation) const {
   // An untagged file may only come from an untagged save: one before tags, never a file's reuse.
-  const bool same = read.GetSaveTag() == tag && (tag.empty() || read.GetMajorVariation() == majorVariation);
-  std::list<long> ids;
-  read.GetQuantityIDs(ids);
-  SimValueParams params;
-  const bool known =
-      std::all_of(ids.begin(), ids.end(), [&](long id) { return m_infoServer->GetSimValueParams(params, id); });
-  if (same && known) return true;
-  VelDebug::CategoryPrintf("SimValueDataCache", 1,
-                           L"SimValueDataCache: the minor cache file \"%s\" is not the one its header names (%s); "
-                           L"its values are computed again\n",
-                           read.GetCacheFile(), AString(same ? L"a quantity it holds is unknown" : L"another save's"));
+  if (read.GetSaveTag() == tag && (tag.empty() || read.GetMajorVariation() == majorVariation)) return true;
+  NotRead(read.GetCacheFile(), L"another save's");
   return false;
 }
 
@@ -688,6 +712,9 @@ void SimValueDataCache::ReadCacheBlock(const io::CBlock& cache) {
   // Absent from headers written before tags, whose files are untagged as well.
   AString tag;
   ReadKey(cache, kSaveTag, tag);
+  // Checked as the files' quantities are read: an ID the header's quantity information does not
+  // know belongs to another save's file.
+  const MinorVVsCache::KnownQuantity known = [this](long id) { return m_infoServer->HasSimValueID(id); };
   const Cache::TreeForm form{kMajorVVMap, true, true, SimValueContext()};
   m_cache.ReadTree(cache, form, [&](const io::CBlock& versionBlock, const VariableNameSpace& names,
                                     ConnectedVVObject* held) {
@@ -714,7 +741,12 @@ void SimValueDataCache::ReadCacheBlock(const io::CBlock& cache) {
       auto minorVVsCache = std::make_unique<MinorVVsCache>(FileService());
       minorVVsCache->SetCacheFile(minorCacheFile);
       // Another save may have removed the file since the header was read and made one of that name.
-      if (!minorVVsCache->Read() || !IsNamedFile(*minorVVsCache, tag, key)) continue;
+      AString why;
+      if (!minorVVsCache->Read(&why, known)) {
+        NotRead(minorCacheFile, why);
+        continue;
+      }
+      if (!IsNamedFile(*minorVVsCache, tag, key)) continue;
       majors->AddPointAtCurrVarVals(minorVVsCache.get(), false);
       if (majors->GetLeafDataAtCurrVarVals() != minorVVsCache.get()) continue;
       minorVVsCache.release();

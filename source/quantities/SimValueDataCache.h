@@ -137,6 +137,9 @@ private:
                                     const std::vector<Variable*>& minorVariables,
                                     const DesignSolutionDefinition& dsd, long versionID, const char* wrongKind,
                                     Update update);
+  // Whether every ID of a push is one the quantity information issued; a soft assertion when not,
+  // and the push is refused.
+  bool KnownQuantities(const std::vector<long>& quantityIDs) const;
   // The quantity's text, empty when the ID is unknown.
   AString QuantityText(long id) const;
 
@@ -144,13 +147,14 @@ private:
   // save's `tag` and its name added to `named`; false, at the first minor-cache file that is not
   // written.
   bool BuildCacheBlock(io::CBlock& cache, SimValueCacheSave& save, const AString& tag, std::set<AString>& named);
-  // A save that did not replace the header: the project goes on naming the header on disk.
-  bool SaveFailed(io::CBlock& projectBlock) const;
+  // A save that did not replace the header: the project goes on naming the header on disk, and a
+  // header name that this save made and never wrote goes with its file.
+  bool SaveFailed(io::CBlock& projectBlock);
   // Reads the "SimValueCache" tree, adding to what is held.
   void ReadCacheBlock(const io::CBlock& cache);
   // Whether a minor file read is the one that its header, of that tag, names for that major
-  // variation: written by the same save, for that variation, keyed by quantity IDs the header's
-  // quantity information knows. Untagged files read only under an untagged header.
+  // variation: written by the same save, for that variation (its quantity IDs are checked as it is
+  // read). Untagged files read only under an untagged header.
   bool IsNamedFile(const MinorVVsCache& read, const AString& tag, const AString& majorVariation) const;
   IManagedFileService* FileService() const;
 

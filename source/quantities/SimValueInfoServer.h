@@ -39,6 +39,8 @@ public:
   bool IsQuantityOfSolution(const AString& quantity, const DesignSolutionDefinition& dsd);
   // False, and `out` untouched, for an ID never issued or since dropped.
   bool GetSimValueParams(SimValueParams& out, long id) const;
+  // Whether the ID was issued and not since dropped.
+  bool HasSimValueID(long id) const { return m_paramsByID.count(id) != 0; }
   // Drops the quantities that the command renames, and what the type information loses; true.
   bool DeleteEntriesForCommand(const IVelmorCommand* cmd);
 

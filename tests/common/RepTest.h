@@ -51,10 +51,12 @@ private:
 
 // Another process that holds a folder alone, as a save that removes files does, and then stays
 // stopped (a desktop in a debugger) until let go, or at most `longestSeconds`: a save that would
-// wait for it without end still ends, late.
+// wait for it without end still ends, late. With `changes`, it first changes the folder that many
+// times, `every` apart, as a save that removes its files over a slow disk does.
 class FolderHeldElsewhere {
 public:
-  explicit FolderHeldElsewhere(const std::string& folder, int longestSeconds = 10);
+  explicit FolderHeldElsewhere(const std::string& folder, int longestSeconds = 10, int changes = 0,
+                               std::chrono::milliseconds every = std::chrono::milliseconds(100));
   // Lets go, and waits for the process to end.
   ~FolderHeldElsewhere();
   FolderHeldElsewhere(const FolderHeldElsewhere&) = delete;

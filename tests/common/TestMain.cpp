@@ -54,7 +54,8 @@ std::string ReadFileBytes(const std::string& path) {
   return s.str();
 }
 
-FolderHeldElsewhere::FolderHeldElsewhere(const std::string& folder, int longestSeconds) {
+FolderHeldElsewhere::FolderHeldElsewhere(const std::string& folder, int longestSeconds, int changes,
+                                         std::chrono::milliseconds every) {
   int held[2], goOn[2];
   if (::pipe(held) != 0) return;
   if (::pipe(goOn) != 0) {
@@ -69,6 +70,13 @@ FolderHeldElsewhere::FolderHeldElsewhere(const std::string& folder, int longestS
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(held[1], "h", 1) != 1) ::_exit(1);
     pollfd until = {goOn[0], POLLIN, 0};
+    const std::string changed = folder + "/.changed";
+    for (int i = 0; i < changes; ++i) {
+      if (::poll(&until, 1, static_cast<int>(every.count())) != 0) ::_exit(0);
+      const int made = ::open(changed.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (made >= 0) ::close(made);
+      ::unlink(changed.c_str());
+    }
     ::poll(&until, 1, longestSeconds * 1000);
     ::_exit(0);
   }

@@ -214,6 +214,8 @@ TEST_F(CacheCheckTest, PerQuantityPrimariesAreLoggedWithTheirCounts) {
                                                      data4, L"per quantity");
   }
   VelDebug::SetDebugLevel(0);
+  // 7 is no ID the cache issued: the log is written, the push refused.
+  EXPECT_SOFT_ASSERT("!\"a quantity ID pushed is unknown\"");
   const std::vector<AString>& lines = orvex::test::DebugLines();
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(AString(L"CoreCentUpd: SetQuantityValuesWithPerQuantityPrimaries called for SolnID[11], VersID[1], "

@@ -509,6 +509,55 @@ TEST_F(CacheFilesTest, DamagedHeadersLeaveAnEmptyConsistentCache) {
   EXPECT_NE(nullptr, FindIn(partial, 2, 1));
 }
 
+// A file at a name the header names may claim any size (here 64 GiB with no block on disk): one
+// larger than a minor file can be is refused unread and its values are computed again; the
+// others read.
+TEST_F(CacheFilesTest, AMinorFileLargerThanOneCanBeIsRefusedUnread) {
+  const std::vector<double> majors = {1, 2};
+  for (double l : majors) Push(l, 1, 10 * l);
+  io::CBlock project;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(project));
+  const AString huge = FindMinors(1, 1)->GetCacheFile();
+  std::filesystem::resize_file(FullPath(huge).ToUtf8(), uint64_t(64) << 30);
+
+  rep::SimValueDataCache reopened(&m_host);
+  reopened.ReadCacheFiles(project);
+  EXPECT_EQ(nullptr, FindIn(reopened, 1, 1));
+  EXPECT_EQ((std::vector<double>{21, 22, 23}), Values(FindIn(reopened, 2, 1), m_gain));
+  MinorVVsCache alone(ManagedFileService::GetInstance());
+  alone.SetCacheFile(huge);
+  AString error;
+  EXPECT_FALSE(alone.Read(&error));
+  EXPECT_EQ(L"cannot read " + FullPath(huge) + L": larger than a minor-cache file can be", error);
+}
+
+// A push under an ID the quantity information never issued (the one asked for a quantity the
+// solution does not know among them) is refused: in a file it would make a reader refuse every
+// other value of that file.
+TEST_F(CacheFilesTest, APushUnderAnUnknownIDIsRefusedAndTheOtherValuesStayReadable) {
+  const long unknownQuantity = ID(L"NoSuchQuantity");
+  ASSERT_EQ(id::invalidID, unknownQuantity);
+  const long neverIssued = std::max(m_gain, m_loss) + 100;
+  for (long unknown : {unknownQuantity, neverIssued}) {
+    SCOPED_TRACE(unknown);
+    Push(1, 1, 10);
+    VariableValuesContext current(Major(1, 1));
+    DoubleColumn primary(113), gain, other;
+    primary.AppendValues({1, 2, 3});
+    gain.AppendValues({7, 8, 9});
+    other.AppendValues({4, 5, 6});
+    EXPECT_EQ(nullptr, m_cache.UpdateCacheForMinorSweepAtCurrVarVal(m_f, false, {m_l, m_w}, {}, Dsd(), 1, primary,
+                                                                     {m_gain, unknown}, {&gain, &other}, L"push"));
+    EXPECT_SOFT_ASSERT("!\"a quantity ID pushed is unknown\"");
+    EXPECT_FALSE(Find(1, 1)->HasQuantity(unknown));
+    io::CBlock project;
+    ASSERT_TRUE(m_cache.WriteCacheFiles(project));
+    rep::SimValueDataCache reopened(&m_host);
+    reopened.ReadCacheFiles(project);
+    EXPECT_EQ((std::vector<double>{11, 12, 13}), Values(FindIn(reopened, 1, 1), m_gain));
+  }
+}
+
 TEST_F(CacheFilesTest, ABadFileClearsWhatWasThereBefore) {
   Push(1, 1, 10);
   io::CBlock project;
@@ -853,6 +902,9 @@ TEST_F(CacheFilesTest, AHeaderThatCannotBeReadIsToldAndItsFilesKept) {
     EXPECT_EQ(0u, NumPoints(reader));
 
     // The save fails with the reason, and the project block still names the header.
+    SimValueParams params;
+    ASSERT_EQ(m_gain, reader.GetInfoServer().GetSimValueID(params, L"Gain", Dsd(), 1));
+    ASSERT_EQ(m_loss, reader.GetInfoServer().GetSimValueID(params, L"Loss", Dsd(), 1));
     ASSERT_NE(nullptr, PushTo(reader, 3, 1, 30));
     io::ForgetSaveFailure();
     io::CBlock failed;
@@ -1066,7 +1118,7 @@ TEST_F(CacheFilesTest, ASaveFailsWhenAnotherThatHoldsTheFolderAloneStaysStopped)
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
   EXPECT_LT(waited, 5.0) << "waited as long as the other desktop stayed stopped";
-  EXPECT_EQ(Folder() + ": another save of this folder has not finished in 0.3 seconds", io::LastSaveFailure());
+  EXPECT_EQ(Folder() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
   AString named;
   EXPECT_TRUE(io::DoDataExchange(failed, true, L"CacheHeaderFile", named) == io::kNoError);
   EXPECT_EQ(name, named);
@@ -1077,6 +1129,46 @@ TEST_F(CacheFilesTest, ASaveFailsWhenAnotherThatHoldsTheFolderAloneStaysStopped)
   io::CBlock saved;
   ASSERT_TRUE(m_cache.WriteCacheFiles(saved));
   EXPECT_EQ((std::vector<double>{501, 502, 503}), ExpectOneSaveWhole(name, saved, majors));
+}
+
+// One that removes its files over a slow disk holds the folder alone for long, but goes on: a save
+// waits for it, however long it takes, and saves.
+TEST_F(CacheFilesTest, ASaveWaitsForAnotherThatRemovesItsFilesSlowly) {
+  const std::vector<double> majors = {1, 2};
+  for (double l : majors) Push(l, 1, 10 * l);
+  io::CBlock project;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(project));
+  const AString name = m_cache.GetHeaderFileName();
+  for (double l : majors) Push(l, 1, 500);
+
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
+  reptest::FolderHeldElsewhere slow(Folder(), 0, 10);
+  ASSERT_TRUE(slow.Holds());
+  io::ForgetSaveFailure();
+  io::CBlock saved;
+  EXPECT_TRUE(m_cache.WriteCacheFiles(saved)) << io::LastSaveFailure();
+  EXPECT_EQ((std::vector<double>{501, 502, 503}), ExpectOneSaveWhole(name, saved, majors));
+}
+
+// A first save makes its header's name, and with it the file, before it waits for the folder:
+// failing there, it leaves no header that no project names, and the next save makes one anew.
+TEST_F(CacheFilesTest, AFirstSaveThatFailsAtTheWaitLeavesNoHeader) {
+  Push(1, 1, 10);
+  std::filesystem::create_directories(Folder());
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
+  {
+    reptest::FolderHeldElsewhere stopped(Folder());
+    ASSERT_TRUE(stopped.Holds());
+    io::CBlock failed;
+    EXPECT_FALSE(m_cache.WriteCacheFiles(failed));
+    EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
+    EXPECT_EQ(0u, failed.GetNumItems());
+    EXPECT_EQ(std::set<std::string>(), FolderNames());
+    EXPECT_EQ(AString(), m_cache.GetHeaderFileName());
+  }
+  io::CBlock saved;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(saved));
+  EXPECT_EQ((std::vector<double>{11, 12, 13}), ExpectOneSaveWhole(m_cache.GetHeaderFileName(), saved, {1}));
 }
 
 // A save reads the header on disk, to keep the files it names, only once it holds the folder

@@ -236,7 +236,9 @@ TEST_F(CacheTest, DestructionFreesEverything) {
     DoubleColumn primary(113), gain;
     primary.AppendValues({1});
     gain.AppendValues({2});
-    other.UpdateCacheForMinorSweepAtCurrVarVal(m_f, false, {m_l, m_w}, {}, Dsd(), 1, primary, {1}, {&gain}, L"");
+    SimValueParams params;
+    const long id = other.GetInfoServer().GetSimValueID(params, L"Gain", Dsd(), 1);
+    other.UpdateCacheForMinorSweepAtCurrVarVal(m_f, false, {m_l, m_w}, {}, Dsd(), 1, primary, {id}, {&gain}, L"");
     EXPECT_EQ(minors + 1, MinorVVsCache::GetInstanceCount());
   }
   EXPECT_EQ(minors, MinorVVsCache::GetInstanceCount());

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,7 +67,7 @@ TEST(SaveFolderLock, ASaveAloneThatStaysStoppedFailsTheOtherAfterTheWait) {
     EXPECT_FALSE(lock.Held());
     EXPECT_GE(waited, 0.3);
     EXPECT_LT(waited, 5.0) << "waited as long as the other save stayed stopped";
-    EXPECT_EQ(dir.Path() + ": another save of this folder has not finished in 0.3 seconds", io::LastSaveFailure());
+    EXPECT_EQ(dir.Path() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
     EXPECT_FALSE(lock.Alone());
   }
   stopped.LetGo();
@@ -86,6 +87,42 @@ TEST(SaveFolderLock, ASaveWaitsWhileTheOneAloneRemovesItsFiles) {
   EXPECT_TRUE(lock.Held());
   EXPECT_EQ("", io::LastSaveFailure());
   EXPECT_TRUE(lock.Alone()) << "the other has let go";
+}
+
+// The wait is bounded by the other save's progress, not by its length: one that removes its files
+// over a slow disk is waited for however long it takes, one that stops going on fails the other a
+// wait after its last change, and the reason tells the two stops apart.
+TEST(SaveFolderLock, ASaveWaitsForOneThatGoesOnAndFailsOnlyOnceItStandsStill) {
+  reptest::TempDir dir;
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
+  {
+    reptest::FolderHeldElsewhere slow(dir.Path(), 0, 10);
+    ASSERT_TRUE(slow.Holds());
+    io::ForgetSaveFailure();
+    const auto start = std::chrono::steady_clock::now();
+    io::SaveFolderLock lock(dir.Path());
+    EXPECT_TRUE(lock.Held()) << io::LastSaveFailure();
+    EXPECT_GE(SecondsSince(start), 0.9) << "the other save let go before its changes were done";
+    EXPECT_EQ("", io::LastSaveFailure());
+  }
+  reptest::FolderHeldElsewhere stopsLater(dir.Path(), 10, 5);
+  ASSERT_TRUE(stopsLater.Holds());
+  io::ForgetSaveFailure();
+  const auto start = std::chrono::steady_clock::now();
+  io::SaveFolderLock lock(dir.Path());
+  const double waited = SecondsSince(start);
+  EXPECT_FALSE(lock.Held());
+  EXPECT_GE(waited, 0.8);
+  EXPECT_LT(waited, 5.0);
+  const std::string failure = io::LastSaveFailure();
+  const std::string head = dir.Path() + ": another save of this folder went on for ";
+  const std::string tail = " seconds, then stood still for 0.3 seconds";
+  ASSERT_GT(failure.size(), head.size() + tail.size()) << failure;
+  EXPECT_EQ(head, failure.substr(0, head.size()));
+  EXPECT_EQ(tail, failure.substr(failure.size() - tail.size()));
+  const double wentOn = std::stod(failure.substr(head.size()));
+  EXPECT_GE(wentOn, 0.4);
+  EXPECT_LT(wentOn, 4.5);
 }
 
 TEST(SaveFolderLock, TheWaitIsThirtySecondsAtMost) {

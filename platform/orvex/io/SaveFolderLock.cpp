@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "orvex/core/TestHooks.h"
@@ -38,20 +39,44 @@ int LockFolder(int fd, int operation) {
 
 enum class Shared { kHeld, kBusy, kNoLocks };
 
-// Takes the folder shared, asking again until `wait` is over: a blocking lock would wait for as
-// long as the save that holds it alone is stopped.
-Shared LockShared(int fd, std::chrono::milliseconds wait) {
-  const auto end = std::chrono::steady_clock::now() + wait;
+// What a save alone there changes as it removes its files.
+bool FolderChanged(int fd, struct timespec& stamp) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  const bool changed = st.st_mtim.tv_sec != stamp.tv_sec || st.st_mtim.tv_nsec != stamp.tv_nsec;
+  stamp = st.st_mtim;
+  return changed;
+}
+
+// Takes the folder shared, asking again until the folder has not changed for `wait`: a blocking
+// lock would wait for as long as the save that holds it alone is stopped, and a bound on the whole
+// wait would fail saves behind one that is only slow. `wentOn` is how long the folder kept changing.
+Shared LockShared(int fd, std::chrono::milliseconds wait, std::chrono::steady_clock::duration& wentOn) {
+  const auto start = std::chrono::steady_clock::now();
+  auto lastChange = start;
+  struct timespec stamp = {};
+  FolderChanged(fd, stamp);
   std::chrono::milliseconds pause(1);
   for (;;) {
     if (LockFolder(fd, LOCK_SH | LOCK_NB) == 0) return Shared::kHeld;
     // Some file systems have no locks: as without them.
     if (errno != EWOULDBLOCK) return Shared::kNoLocks;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= end) return Shared::kBusy;
+    if (FolderChanged(fd, stamp)) lastChange = now;
+    const auto end = lastChange + wait;
+    if (now >= end) {
+      wentOn = lastChange - start;
+      return Shared::kBusy;
+    }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
+}
+
+std::string Seconds(std::chrono::steady_clock::duration d, const char* format) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, std::chrono::duration<double>(d).count());
+  return text;
 }
 
 }  // namespace
@@ -60,15 +85,18 @@ SaveFolderLock::SaveFolderLock(const std::string& folder) {
   const std::string path = folder.empty() ? "." : folder;
   m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (m_fd < 0) return;
-  const Shared shared = LockShared(m_fd, s_longestWait);
+  std::chrono::steady_clock::duration wentOn{};
+  const Shared shared = LockShared(m_fd, s_longestWait, wentOn);
   if (shared == Shared::kNoLocks) return;
   m_lockless = false;
   if (shared == Shared::kHeld) return;
   ::close(m_fd);
   m_fd = -1;
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(s_longestWait).count());
-  SetSaveFailure(path, std::string("another save of this folder has not finished in ") + seconds + " seconds");
+  const std::string stoodStill = "stood still for " + Seconds(s_longestWait, "%g") + " seconds";
+  SetSaveFailure(path, wentOn == wentOn.zero()
+                           ? "another save of this folder has " + stoodStill
+                           : "another save of this folder went on for " + Seconds(wentOn, "%.1f") + " seconds, then " +
+                                 stoodStill);
 }
 
 SaveFolderLock::~SaveFolderLock() {

@@ -14,19 +14,21 @@ namespace io {
 // leaves every save alone, as it would be without the lock.
 class ORVEX_API SaveFolderLock {
 public:
-  // The longest a save waits for the folder. A save alone holds it only while it removes files, but
-  // its process may be stopped there (in a debugger, on a network disk that went away).
+  // The longest a save waits for the folder while it does not change. A save alone holds it only
+  // while it removes files, but its process may be stopped there (in a debugger, on a network disk
+  // that went away); a slow disk only makes it long.
   static constexpr std::chrono::milliseconds kLongestWait{30000};
 
-  // Holds `folder` shared; waits while a save that is alone there removes its files, for
-  // LongestWait() at most. A lock that is then not held sets the thread's LastSaveFailure().
+  // Holds `folder` shared; waits while a save that is alone there removes its files, until the
+  // folder has not changed for LongestWait(). A lock that is then not held sets the thread's
+  // LastSaveFailure(), which tells whether the other save went on for a while before it stood still.
   explicit SaveFolderLock(const std::string& folder);
   ~SaveFolderLock();
   SaveFolderLock(const SaveFolderLock&) = delete;
   SaveFolderLock& operator=(const SaveFolderLock&) = delete;
 
   // Whether the save may go on: the folder is held, or cannot be locked at all. False when another
-  // save held it alone for the whole wait.
+  // save held it alone while the folder stood still for the whole wait.
   bool Held() const { return m_lockless || m_fd >= 0; }
   // Whether no other save of the folder is under way; when so, none starts until this lock goes.
   // False, with the folder let go, when another is.

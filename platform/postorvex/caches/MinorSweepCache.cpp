@@ -141,6 +141,15 @@ void MinorSweepCache::GetQuantityIDs(std::vector<long>& out) const {
   for (const auto& entry : m_quantities) out.push_back(entry.first);
 }
 
+bool MinorSweepCache::AllQuantityIDs(const std::function<bool(long)>& known, long& unknown) const {
+  for (const auto& entry : m_quantities) {
+    if (known(entry.first)) continue;
+    unknown = entry.first;
+    return false;
+  }
+  return true;
+}
+
 bool MinorSweepCache::WasPushedAt(long id, size_t row) const {
   auto it = m_quantities.find(id);
   return it != m_quantities.end() && it->second.IsPushed(row);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -70,6 +71,8 @@ public:
   // Ascending.
   void GetQuantityIDs(std::vector<long>& out) const;
   bool HasQuantity(long id) const { return m_quantities.count(id) != 0; }
+  // Whether `known` takes every ID held; `unknown` is then the first it refuses.
+  bool AllQuantityIDs(const std::function<bool(long)>& known, long& unknown) const;
   // Whether `id` was pushed at `row` (of its own primary when it has one).
   bool WasPushedAt(long id, size_t row) const;
 

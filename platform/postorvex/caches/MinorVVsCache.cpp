@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <set>
 
 #include "orvex/core/Assert.h"
@@ -69,6 +70,7 @@ bool ReadOptionalText(const io::CBlock& block, const wchar_t* key, AString& out,
 struct ReadState {
   std::vector<std::pair<const Variable*, std::unique_ptr<ConnectedVVObject>>> sweeps;
   std::vector<std::unique_ptr<MinorSweepCache>> caches;
+  const MinorVVsCache::KnownQuantity* known = nullptr;  // null or empty: every ID is taken
 };
 
 // The point's variation names exactly the tree's variables, each with a value that no other
@@ -107,6 +109,11 @@ bool ReadPoint(const io::CBlock& point, const Variable* sweepVariable, Connected
   }
   std::unique_ptr<MinorSweepCache> cache = MinorSweepCacheFactory::ReadFromBlock(*block, sweepVariable, service, error, columns);
   if (!cache) return false;
+  long unknown = 0;
+  if (state.known && *state.known && !cache->AllQuantityIDs(*state.known, unknown)) {
+    error = AString::Format(L"quantity ID %ld is unknown", unknown);
+    return false;
+  }
   VariableValuesContext current(variation);
   if (tree.GetLeafDataAtCurrVarVals()) {
     error = L"two points at " + variation.GetVariationKey(true);
@@ -280,8 +287,8 @@ void MinorVVsCache::WriteToBlock(io::CBlock& block, postp::MinorCacheColumns* co
   }
 }
 
-bool MinorVVsCache::ReadFromBlock(const io::CBlock& block, AString* error,
-                                  const postp::MinorCacheColumns* columns) {
+bool MinorVVsCache::ReadFromBlock(const io::CBlock& block, AString* error, const postp::MinorCacheColumns* columns,
+                                  const KnownQuantity& known) {
   AString why;
   int format = 0;
   const io::CBlock_named_value* formatValue = block.FindNamedValue(kFormatKey);
@@ -294,6 +301,7 @@ bool MinorVVsCache::ReadFromBlock(const io::CBlock& block, AString* error,
   if (why.empty() && ReadOptionalText(block, kSaveTagKey, tag, why))
     ReadOptionalText(block, kMajorVariationKey, majorVariation, why);
   ReadState state;
+  state.known = &known;
   size_t sweeps = 0;
   for (size_t i = 0; why.empty() && i < block.GetNumItems(); ++i) {
     const io::CBlock* sweep = block.GetBlock(i);
@@ -319,7 +327,7 @@ void MinorVVsCache::WriteToBytes(std::string& out) const {
   columns.Encode(block, out);
 }
 
-bool MinorVVsCache::ReadFromBytes(const char* data, size_t size, AString* error) {
+bool MinorVVsCache::ReadFromBytes(const char* data, size_t size, AString* error, const KnownQuantity& known) {
   io::CBlock block;
   AString why;
   if (!postp::MinorCacheColumns::IsBinary(data, size)) {
@@ -327,14 +335,14 @@ bool MinorVVsCache::ReadFromBytes(const char* data, size_t size, AString* error)
       if (error) *error = why.empty() ? AString(L"not a minor-cache file") : why;
       return false;
     }
-    return ReadFromBlock(block, error);
+    return ReadFromBlock(block, error, nullptr, known);
   }
   postp::MinorCacheColumns columns;
   if (!columns.Decode(data, size, block, why)) {
     if (error) *error = io::EscapeControlChars(why);
     return false;
   }
-  return ReadFromBlock(block, error, &columns);
+  return ReadFromBlock(block, error, &columns, known);
 }
 
 bool MinorVVsCache::Write() {
@@ -357,6 +365,10 @@ bool MinorVVsCache::WriteFile(bool fresh) {
   m_service->GetFullPath(path, kDirectory, m_file);
   std::string bytes;
   WriteToBytes(bytes);
+  if (bytes.size() > kLargestFile) {
+    io::SetSaveFailure(path.ToNarrow(), "larger than a minor-cache file can be");
+    return false;
+  }
   // A cache can be made again and a damaged file is refused when read: not waited for on the
   // disk, which for a thousand minor files took many times the writing. Another desktop's user may
   // write the folder: a link planted at the name is never written through.
@@ -367,7 +379,7 @@ bool MinorVVsCache::WriteFile(bool fresh) {
   return out.Close();
 }
 
-bool MinorVVsCache::Read(AString* error) {
+bool MinorVVsCache::Read(AString* error, const KnownQuantity& known) {
   if (m_file.empty() || !m_service) {
     if (error) *error = L"no cache file";
     return false;
@@ -380,15 +392,15 @@ bool MinorVVsCache::Read(AString* error) {
   bool read = f && std::setvbuf(f, nullptr, _IONBF, 0) == 0 && std::fseek(f, 0, SEEK_END) == 0;
   const long size = read ? std::ftell(f) : -1;
   read = read && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  // The size is the file's word, not the writer's: a damaged or planted file may claim any.
+  const bool tooLarge = read && static_cast<unsigned long>(size) > kLargestFile;
   std::unique_ptr<uint64_t[]> bytes;
-  if (read) {
-    bytes.reset(new uint64_t[static_cast<size_t>(size) / 8 + 1]);
-    read = std::fread(bytes.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
-  }
+  if (read && !tooLarge) bytes.reset(new (std::nothrow) uint64_t[static_cast<size_t>(size) / 8 + 1]);
+  read = read && bytes && std::fread(bytes.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
   if (f) std::fclose(f);
   if (!read) {
-    if (error) *error = AString(L"cannot read ") + path.GetPath();
+    if (error) *error = AString(L"cannot read ") + path.GetPath() + (tooLarge ? L": larger than a minor-cache file can be" : L"");
     return false;
   }
-  return ReadFromBytes(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size), error);
+  return ReadFromBytes(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size), error, known);
 }

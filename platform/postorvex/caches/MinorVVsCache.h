@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ public:
   // Drops all data and deletes the file it wrote; counted (GetInvalidateCount).
   void Invalidate();
 
+  // The largest file this cache writes; a larger one is refused unread.
+  static constexpr size_t kLargestFile = size_t(4) << 30;
+
   // Names the file once through the service (folder "svcache", prefix "MVC") and writes it.
   // False when there is no service, no name can be made or the file cannot be written.
   bool Write();
@@ -71,18 +75,22 @@ public:
   void SetSaveStamp(const AString& tag, const AString& majorVariation);
   const AString& GetSaveTag() const { return m_saveTag; }
   const AString& GetMajorVariation() const { return m_majorVariation; }
+  // Whether a quantity ID is one the reader knows: a file that holds any other is refused.
+  using KnownQuantity = std::function<bool(long id)>;
+
   // Reads the named file; variables are resolved by name in the current name spaces and among
   // the intrinsic variables. False, and nothing changed, on any failure; `error` then says what.
-  bool Read(AString* error = nullptr);
+  bool Read(AString* error = nullptr, const KnownQuantity& known = KnownQuantity());
 
   // The file's bytes, and reading them (what Read does after the file is read): binary, or the
   // older block text.
   void WriteToBytes(std::string& out) const;
-  bool ReadFromBytes(const char* data, size_t size, AString* error = nullptr);
+  bool ReadFromBytes(const char* data, size_t size, AString* error = nullptr,
+                     const KnownQuantity& known = KnownQuantity());
   // The block of the file, and reading one; with `columns`, column blocks refer to its columns.
   void WriteToBlock(io::CBlock& block, postp::MinorCacheColumns* columns = nullptr) const;
   bool ReadFromBlock(const io::CBlock& block, AString* error = nullptr,
-                     const postp::MinorCacheColumns* columns = nullptr);
+                     const postp::MinorCacheColumns* columns = nullptr, const KnownQuantity& known = KnownQuantity());
 
   // Invalidations since the last test reset, and caches now alive.
   static size_t GetInvalidateCount();
