@@ -369,31 +369,41 @@ TEST_F(SpecialRoadTest, PushedValuesShowInTheQuantitysUnitOnEveryRoad) {
   s.AddQuantity(L"MD", ValueState(16, Units::kLength, 1, Units::kMm));
   Variable* r = s.AddVariable(L"R", Value(1.0, Units::kNoUnit), false);
   s.AddSweep(r, {1, 2, 3});
-  for (const auto& instance : s.GetInstances()) {
-    refhost::ScriptedPush call;
-    auto primary = std::make_shared<DoubleColumn>();
-    primary->AppendValues({1, 2, 3});
-    auto d = std::make_shared<DoubleColumn>(Units::kMeter);
-    d->AppendValues({1, 2, 3});
-    auto md = std::make_shared<DoubleMatrixColumn>(Units::kMeter);
-    for (double v : {1.0, 2.0, 3.0}) md->AppendMatrix({1, 1, {v}});
-    call.quantities = {L"D", L"MD"};
-    call.columns = {d, md};
-    call.primary = primary;
-    instance->SetScript({call});
-  }
+  // The product pushes the quantity the trace asks for, 1 2 3 in metres.
+  auto script = [&s](const wchar_t* quantity) {
+    for (const auto& instance : s.GetInstances()) {
+      refhost::ScriptedPush call;
+      auto primary = std::make_shared<DoubleColumn>();
+      primary->AppendValues({1, 2, 3});
+      call.primary = primary;
+      call.quantities = {quantity};
+      if (AString(quantity) == L"MD") {
+        auto md = std::make_shared<DoubleMatrixColumn>(Units::kMeter);
+        for (double v : {1.0, 2.0, 3.0}) md->AppendMatrix({1, 1, {v}});
+        call.columns = {md};
+      } else {
+        auto d = std::make_shared<DoubleColumn>(Units::kMeter);
+        d->AppendValues({1, 2, 3});
+        call.columns = {d};
+      }
+      instance->SetScript({call});
+    }
+  };
   struct Case {
     const wchar_t* expression;
+    const wchar_t* quantity;
     std::vector<double> mm;  // along the first curve
   };
   const Case cases[] = {
-      {L"D", {1000, 2000, 3000}},
-      {L"D*2", {2000, 4000, 6000}},
-      {L"MD", {1000, 2000, 3000}},
+      {L"D", L"D", {1000, 2000, 3000}},
+      {L"D*2", L"D", {2000, 4000, 6000}},
+      {L"MD", L"MD", {1000, 2000, 3000}},
   };
   for (const wchar_t* primary : {L"R", L"G"})
     for (const Case& c : cases) {
       SCOPED_TRACE(AString(primary).ToUtf8() + " " + AString(c.expression).ToUtf8());
+      script(c.quantity);
+      m_cache.ClearAll();
       SubsweepDefParamsContainer defs;
       for (const wchar_t* name : {primary, L"L"})
         defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
@@ -403,7 +413,6 @@ TEST_F(SpecialRoadTest, PushedValuesShowInTheQuantitysUnitOnEveryRoad) {
       Report(AddReport(L"Units", {&trace})).GetTraceIDs(ids);
       m_traceID = ids.at(0);
       NewData();
-      m_cache.ClearAll();
       Update();
       ASSERT_EQ(2u, m_data->GetNumCurves());
       ASSERT_EQ(3u, m_data->GetNumPointsInCurve(0));
