@@ -393,18 +393,24 @@ TEST_F(SharedFolderTest, AMinorFileIsReadOnlyUnderTheHeaderThatNamedIt) {
   }
 }
 
+namespace {
+
+// Where a link planted in the cache's folder points: a file of the saving user's, or none yet.
+struct PlantedLink {
+  const char* why;
+  bool targetThere;
+};
+const PlantedLink kPlantedLinks[] = {
+    {"a link to a file of the saving user", true},
+    {"a link to a file not there yet", false},
+};
+
+}  // namespace
+
 // A link that someone who may write the cache's folder put in the header's place, to a file of the
 // saving user's: the save replaces the link and leaves that file alone.
 TEST_F(SharedFolderTest, ASaveReplacesALinkPlantedInTheHeadersPlace) {
-  struct Case {
-    const char* why;
-    bool targetThere;
-  };
-  const Case cases[] = {
-      {"a link to a file of the saving user", true},
-      {"a link to a file not there yet", false},
-  };
-  for (const Case& c : cases) {
+  for (const PlantedLink& c : kPlantedLinks) {
     SCOPED_TRACE(c.why);
     rep::SimValueDataCache desktop(&m_host);
     StartOwnIDs(desktop, io::CBlock(), false);
@@ -444,15 +450,7 @@ TEST_F(SharedFolderTest, ASaveReplacesALinkPlantedInTheHeadersPlace) {
 // A link put at the name a minor file is to be written under, to a file of the saving user's: the
 // save fails and leaves that file alone; the next save and a reader hold the values.
 TEST_F(SharedFolderTest, ASaveNeverWritesThroughALinkPlantedAtAMinorFilesName) {
-  struct Case {
-    const char* why;
-    bool targetThere;
-  };
-  const Case cases[] = {
-      {"a link to a file of the saving user", true},
-      {"a link to a file not there yet", false},
-  };
-  for (const Case& c : cases) {
+  for (const PlantedLink& c : kPlantedLinks) {
     SCOPED_TRACE(c.why);
     const std::string target = m_dir.Path() + "/precious.txt";
     std::filesystem::remove(target);
