@@ -100,18 +100,16 @@ const std::vector<rep::NamedAssert> kDamagedClipboardAsserts = {
     rep::kUnknownColumnUnitAssert,
 };
 
-// A trace as the user sees it in a report: its name, whether that follows its expression, and its
-// expressions.
+// A trace as the user sees it in a report: its name and its expressions.
 struct TraceShown {
   AString name;
-  bool tied = false;
   std::vector<AString> expressions;
 };
 
 std::vector<TraceShown> Shown(const rep::ReportDefinition& report) {
   std::vector<TraceShown> out;
   for (const rep::BaseTraceDefinition* trace : report.GetTraces()) {
-    out.push_back({trace->GetName(), trace->GetIsNameTiedToExpressionFlag(), {}});
+    out.push_back({trace->GetName(), {}});
     for (unsigned i = 0; i < trace->GetNumComponents(); ++i)
       if (const rep::ITraceComponentDefinition* component = trace->GetComponent(i))
         out.back().expressions.push_back(component->GetExpression());
@@ -156,13 +154,10 @@ bool NamedAfter(const AString& name, const AString& wanted) {
 }
 
 // A pasted report keeps its traces' names; a trace pasted into a report may take a number after
-// its name to be unique there, or, with its name tied to its expression, the default name of that.
+// its name to be unique there, its name tied to its expression or not.
 bool Arrived(const TraceShown& read, const TraceShown& arrived, bool renamable) {
   if (read.expressions != arrived.expressions) return false;
-  if (!renamable) return read.name == arrived.name;
-  if (!arrived.tied) return NamedAfter(arrived.name, read.name);
-  const AString expression = arrived.expressions.empty() ? AString() : arrived.expressions.back();
-  return arrived.name == expression || NamedAfter(arrived.name, expression + L"_");
+  return renamable ? NamedAfter(arrived.name, read.name) : read.name == arrived.name;
 }
 
 // Every trace of the clipboard report arrived, in its order, but those let go with a message,
