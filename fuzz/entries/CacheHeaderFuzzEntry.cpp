@@ -6,9 +6,11 @@
 #include "CacheHeaderFuzzEntry.h"
 #include "ConcreteTraceDataFuzzEntry.h"
 #include "Gravik/ISimValueCache.h"
+#include "quantities/SimValueDataCache.h"
 #include "reports/ReportManagerFactory.h"
 #include "orvex/core/Assert.h"
 #include "orvex/io/Block.h"
+#include "orvex/io/FileTokenStream.h"
 #include "orvex/io/LongFileName.h"
 #include "orvex/io/NamedValue.h"
 #include "orvex/io/StreamioBlockObject.h"
@@ -63,6 +65,58 @@ std::string WrittenHeader(ISimValueCache& cache, refhost::TempDirManagedFileServ
   return text;
 }
 
+// The header `name` once more under the name `copy`, its cache block tagged as a save that no file
+// of the input is: one whose tag the input's bytes nowhere hold. False when the header does not
+// read whole, as the cache reads it; no minor file is taken under it then anyway.
+bool CopyUnderAnotherSavesTag(refhost::TempDirManagedFileService& files, const AString& name, const std::string& bytes,
+                              AString& copy) {
+  LongFileName path;
+  files.GetFullPath(path, kCacheDirectory, name);
+  io::CToken_istream in(path, io::kTokenStreamRead);
+  in.SetPrecision(20);
+  double version = 0;
+  io::CBlock infos, cache;
+  in >> io::NamedValue(L"SimValueCacheVersionID", version);
+  in >> infos;
+  in >> io::ws;
+  in >> cache;
+  if (in.Fail() || cache.GetName() != L"SimValueCache") return false;
+  in.Close();
+
+  std::string tag = "another save";
+  while (bytes.find(tag) != std::string::npos) tag += "'";
+  io::CBlock tagged(cache.GetName());
+  tagged << io::NamedValue(L"SaveTag", AString::FromUtf8(tag));
+  for (size_t i = 0; i < cache.GetNumItems(); ++i) {
+    switch (cache.GetItemKind(i)) {
+      case io::CBlock::kBlock: tagged << *cache.GetBlock(i); break;
+      case io::CBlock::kNamedValue:
+        if (cache.GetItemName(i) != L"SaveTag") tagged << *cache.GetNamedValue(i);
+        break;
+      case io::CBlock::kFunc: tagged << *cache.GetFunc(i); break;
+      case io::CBlock::kVec: tagged << *cache.GetVec(i); break;
+    }
+  }
+  if (!files.MakeUniqueFileName(copy, kCacheDirectory, L"HDR")) return false;
+  LongFileName copyPath;
+  files.GetFullPath(copyPath, kCacheDirectory, copy);
+  io::CToken_ostream out(copyPath, io::kTokenStreamCreate);
+  out << io::NamedValue(L"SimValueCacheVersionID", version);
+  out << infos;
+  out << tagged;
+  out.Close();
+  return !out.Fail();
+}
+
+// Whether the cache holds values of any version.
+bool HoldsValues(const rep::SimValueDataCache& cache) {
+  for (const auto& design : cache.GetDesignMap())
+    for (const auto& solution : design.second)
+      for (const auto& context : solution.second)
+        if (!context.second.empty()) return true;
+  return false;
+}
+
 }  // namespace
 
 int FuzzCacheHeader(const uint8_t* data, size_t size) {
@@ -91,6 +145,19 @@ int FuzzCacheHeader(const uint8_t* data, size_t size) {
   const size_t before = orvex::test::Asserts().Count();
   first->ReadCacheFiles(project);
   rep::ForgetNamedAsserts(before, kDamagedCacheAsserts);
+
+  // A minor file is taken only under the header of the save that wrote it.
+  AString otherSave;
+  if (CopyUnderAnotherSavesTag(files, header, bytes, otherSave)) {
+    io::CBlock otherProject(L"Project");
+    otherProject << io::NamedValue(L"CacheHeaderFile", otherSave);
+    rep::SimValueDataCache other(&solutions);
+    const size_t beforeOther = orvex::test::Asserts().Count();
+    other.ReadCacheFiles(otherProject);
+    rep::ForgetNamedAsserts(beforeOther, kDamagedCacheAsserts);
+    const bool tookAnotherSavesFile = HoldsValues(other);
+    ORVEX_ASSERT(!tookAnotherSavesFile);
+  }
 
   io::CBlock written(L"Project");
   const std::string second = WrittenHeader(*first, files, written);

@@ -11,7 +11,8 @@ namespace repfuzz {
 
 // The bytes up to the first NUL are a cache header file, the rest the minor cache file "MVC0.dat"
 // beside it, read with ReadCacheFiles by a cache of the reference host's solution; what was read
-// is written, read by a fresh cache and written again: the two header texts are the same.
+// is written, read by a fresh cache and written again: the two header texts are the same. The
+// header once more under another save's tag takes no minor file.
 int FuzzCacheHeader(const uint8_t* data, size_t size);
 
 }  // namespace repfuzz

@@ -1,6 +1,7 @@
 #include "PasteClipboardFuzzEntry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -99,16 +100,19 @@ const std::vector<rep::NamedAssert> kDamagedClipboardAsserts = {
     rep::kUnknownColumnUnitAssert,
 };
 
-// A trace as the user sees it in a report: its name, then its expressions.
-typedef std::vector<AString> TraceShown;
+// A trace as the user sees it in a report: its name and its expressions.
+struct TraceShown {
+  AString name;
+  std::vector<AString> expressions;
+};
 
 std::vector<TraceShown> Shown(const rep::ReportDefinition& report) {
   std::vector<TraceShown> out;
   for (const rep::BaseTraceDefinition* trace : report.GetTraces()) {
-    out.push_back({trace->GetName()});
+    out.push_back({trace->GetName(), {}});
     for (unsigned i = 0; i < trace->GetNumComponents(); ++i)
       if (const rep::ITraceComponentDefinition* component = trace->GetComponent(i))
-        out.back().push_back(component->GetExpression());
+        out.back().expressions.push_back(component->GetExpression());
   }
   return out;
 }
@@ -140,12 +144,20 @@ std::multiset<AString> LetGo(size_t from) {
   return out;
 }
 
+// `name` as the renamer makes `wanted` unique: `wanted` itself, or followed by a number from 1.
+bool NamedAfter(const AString& name, const AString& wanted) {
+  if (name.size() < wanted.size() || name.compare(0, wanted.size(), wanted) != 0) return false;
+  if (name.size() == wanted.size()) return true;
+  if (name[wanted.size()] == L'0') return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(wanted.size()), name.end(),
+                     [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
 // A pasted report keeps its traces' names; a trace pasted into a report may take a number after
-// its name to be unique there.
+// its name to be unique there, its name tied to its expression or not.
 bool Arrived(const TraceShown& read, const TraceShown& arrived, bool renamable) {
-  if (read.size() != arrived.size() || !std::equal(read.begin() + 1, read.end(), arrived.begin() + 1)) return false;
-  if (!renamable) return read.front() == arrived.front();
-  return arrived.front().compare(0, read.front().size(), read.front()) == 0;
+  if (read.expressions != arrived.expressions) return false;
+  return renamable ? NamedAfter(arrived.name, read.name) : read.name == arrived.name;
 }
 
 // Every trace of the clipboard report arrived, in its order, but those let go with a message,
@@ -157,7 +169,7 @@ bool EveryTraceArrived(const std::pair<AString, std::vector<TraceShown>>& read, 
       ++next;
       continue;
     }
-    auto named = letGo.find(read.first + L":" + trace.front());
+    auto named = letGo.find(read.first + L":" + trace.name);
     if (named == letGo.end()) return false;
     letGo.erase(named);
   }

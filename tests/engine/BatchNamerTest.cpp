@@ -14,7 +14,6 @@
 #include "StoredTraceFixture.h"
 #include "reports/BatchNamer.h"
 #include "reports/ImportedTraceDefinition.h"
-#include "orvex/core/LocalNameServer.h"
 #include "orvex/io/Block.h"
 
 namespace {
@@ -34,8 +33,9 @@ std::vector<std::string> Utf8(const Names& names) {
   return out;
 }
 
-// Naming one trace after another, each against the whole list as it stands, through the core
-// library's name server: the reference every batch must match.
+// Naming one trace after another, each against the whole list as it stands, with the rule written
+// out here rather than taken from the library that the batch namer uses: the reference every batch
+// must match.
 class OneByOne {
 public:
   struct Listed {
@@ -50,12 +50,14 @@ public:
 
   static Listed Of(const Incoming& in) { return {in.name, in.tiedTo != nullptr, in.tiedTo ? in.tiedTo : L"y"}; }
 
-  // The report's unique name for `wanted`, the trace at `skip` left out.
+  // The report's unique name for `wanted`, the trace at `skip` left out: `wanted` when no name
+  // equals it, case aside, else `wanted` followed by the smallest number from 1 that none equals.
   AString Unique(const AString& wanted, size_t skip = SIZE_MAX) const {
-    LocalNameServer server;
-    for (size_t i = 0; i < m_list.size(); ++i)
-      if (i != skip) server.AddName(m_list[i].name);
-    return server.GetUniqueName(wanted, 1);
+    if (Count(wanted, skip) == 0) return wanted;
+    for (long k = 1;; ++k) {
+      const AString numbered = wanted + AString(std::to_wstring(k));
+      if (Count(numbered, skip) == 0) return numbered;
+    }
   }
 
   size_t Count(const AString& name, size_t skip = SIZE_MAX) const {

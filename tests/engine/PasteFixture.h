@@ -111,11 +111,15 @@ inline std::vector<AString> SelectedTexts(const AbstractSubsweepDefParams* def) 
   return texts;
 }
 
-// Message IDs with their arguments, as posted.
+// Message IDs with their severity ("error" or "warning") and arguments, as posted.
 inline std::vector<std::vector<AString>> PostedWithArgs() {
   std::vector<std::vector<AString>> out;
   for (const auto& posted : orvex::test::Messages().Posted()) {
-    std::vector<AString> entry{AString(std::to_wstring(posted.message.GetMessageID()))};
+    const int severity = posted.message.GetSeverity();
+    std::vector<AString> entry{AString(std::to_wstring(posted.message.GetMessageID())),
+                               severity == VelmorMessage::kError     ? AString(L"error")
+                               : severity == VelmorMessage::kWarning ? AString(L"warning")
+                                                                     : AString(std::to_wstring(severity))};
     for (const AString& a : posted.message.GetArgs()) entry.push_back(a);
     out.push_back(entry);
   }

@@ -251,7 +251,7 @@ TEST_F(ReportCopyPasteTest, APastedTraceTakesTheSolutionOfTheSameNameWithItsPoin
   ASSERT_EQ(1u, defs.Size());
   // Freq 1 is not among RUN1's values: it goes, with a message naming the sweep and the trace.
   EXPECT_EQ(std::vector<AString>{L"2"}, SelectedTexts(defs[0]));
-  EXPECT_EQ((std::vector<std::vector<AString>>{{L"17012", L"Freq", L"T"}}), reptest::PostedWithArgs());
+  EXPECT_EQ((std::vector<std::vector<AString>>{{L"17012", L"warning", L"Freq", L"T"}}), reptest::PostedWithArgs());
 }
 
 TEST_F(ReportCopyPasteTest, ATraceNoSolutionOfTheTargetCanShowGoesWith17008) {
@@ -263,7 +263,7 @@ TEST_F(ReportCopyPasteTest, ATraceNoSolutionOfTheTargetCanShowGoesWith17008) {
   ASSERT_TRUE(m_b.mgr->PasteReports(clipboard, &listener, &cmd));
   cmd.EndDo();
   EXPECT_TRUE(m_b.Report(m_b.ReportIDs().back()).GetTraces().empty());
-  EXPECT_EQ((std::vector<std::vector<AString>>{{L"17008", L"R:T"}}), reptest::PostedWithArgs());
+  EXPECT_EQ((std::vector<std::vector<AString>>{{L"17008", L"error", L"R:T"}}), reptest::PostedWithArgs());
 }
 
 // ---- paste of traces ----

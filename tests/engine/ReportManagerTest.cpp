@@ -1380,7 +1380,7 @@ TEST(ReportManagerIDs, CreationsAtTheTopOfTheRangeAreRefused) {
     refhost::RecordingPasteListener listener;
     Target target{design, *design.mgr, reportIDs[0], traceIDs[0], source, sourceReport, cmd, listener, csv};
     EXPECT_FALSE(c.create(target));
-    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", c.message}}), reptest::PostedWithArgs());
+    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", L"error", c.message}}), reptest::PostedWithArgs());
     orvex::test::Messages().Clear();
     EXPECT_EQ(before, io::BlockToText(WrittenProject(design)).ToUtf8()) << "a refused creation changed what is held";
 
@@ -1433,7 +1433,7 @@ TEST(ReportManagerIDs, ReportsReadWithDataNearTheTopGoInWholeOrNotAtAll) {
     cmd.EndDo();
     const std::vector<long> after = design.ReportIDs();
     if (c.message) {
-      EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", c.message}}), reptest::PostedWithArgs());
+      EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", L"error", c.message}}), reptest::PostedWithArgs());
       EXPECT_EQ(beforeText, io::BlockToText(WrittenProject(design)).ToUtf8()) << "a refused report changed what is held";
       EXPECT_TRUE(listener.Calls().empty()) << "the listener was told of a report that did not come";
     } else {
@@ -1489,7 +1489,7 @@ TEST(ReportManagerIDs, ReportsReadWithDataGoOnPastOneRefused) {
     VelmorCommand cmd;
     design.mgr->ReadReportsWithData(block, &listener, &cmd);
     cmd.EndDo();
-    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", c.message}}), reptest::PostedWithArgs());
+    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", L"error", c.message}}), reptest::PostedWithArgs());
     orvex::test::Messages().Clear();
     const std::vector<long> after = design.ReportIDs();
     ASSERT_EQ(before.size() + 2, after.size());

@@ -265,7 +265,7 @@ TEST_F(ReportsWithDataTest, ATraceThatDoesNotReadIsLeftOutAndTold) {
         EXPECT_SOFT_ASSERT(c.assertion);
       }
       EXPECT_NO_SOFT_ASSERT();
-      EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", c.message}}), reptest::PostedWithArgs());
+      EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", L"error", c.message}}), reptest::PostedWithArgs());
       orvex::test::Messages().Clear();
       ASSERT_NE(0, reportID);
       EXPECT_EQ(kept, Curves(target, reportID));

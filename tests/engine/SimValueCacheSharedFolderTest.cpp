@@ -1,5 +1,6 @@
 #include "quantities/SimValueDataCache.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -7,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +102,36 @@ private:
   std::chrono::microseconds m_delay{0};
 };
 
+// A file service that, once told, puts a link to `target` at the next minor file name it makes,
+// as someone who may write the folder could between the name's making and the file's writing.
+class LinkPlantingFileService : public IManagedFileService {
+public:
+  LinkPlantingFileService(IManagedFileService& real, const std::string& target) : m_real(real), m_target(target) {}
+
+  void PlantAtNextMinorName() { m_armed = true; }
+  bool Planted() const { return m_planted; }
+
+  bool MakeUniqueFileName(AString& outName, const AString& directory, const AString& prefix) override {
+    if (!m_real.MakeUniqueFileName(outName, directory, prefix)) return false;
+    if (!m_armed || prefix.find(L"-MVC") == AString::npos) return true;
+    m_armed = false;
+    LongFileName path;
+    m_real.GetFullPath(path, directory, outName);
+    const std::string at = path.ToNarrow();
+    m_planted = ::unlink(at.c_str()) == 0 && ::symlink(m_target.c_str(), at.c_str()) == 0;
+    return true;
+  }
+  void GetFullPath(LongFileName& outPath, const AString& directory, const AString& name) override {
+    m_real.GetFullPath(outPath, directory, name);
+  }
+
+private:
+  IManagedFileService& m_real;
+  std::string m_target;
+  bool m_armed = false;
+  bool m_planted = false;
+};
+
 class SharedFolderTest : public CacheTest {
 protected:
   std::string FullPath(const AString& name) const {
@@ -162,6 +195,14 @@ protected:
     ASSERT_TRUE(minor.Read());
     change(minor);
     ASSERT_TRUE(minor.Write());
+  }
+  // The save's tag that the header on disk gives.
+  std::string TagOf(const AString& header) const {
+    const std::string text = reptest::ReadFileBytes(FullPath(header));
+    const std::string key = "SaveTag = \"";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return std::string();
+    return text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
   }
   // The minor files that the header on disk names.
   std::set<AString> NamedFiles(const AString& header) const {
@@ -352,18 +393,24 @@ TEST_F(SharedFolderTest, AMinorFileIsReadOnlyUnderTheHeaderThatNamedIt) {
   }
 }
 
+namespace {
+
+// Where a link planted in the cache's folder points: a file of the saving user's, or none yet.
+struct PlantedLink {
+  const char* why;
+  bool targetThere;
+};
+const PlantedLink kPlantedLinks[] = {
+    {"a link to a file of the saving user", true},
+    {"a link to a file not there yet", false},
+};
+
+}  // namespace
+
 // A link that someone who may write the cache's folder put in the header's place, to a file of the
 // saving user's: the save replaces the link and leaves that file alone.
 TEST_F(SharedFolderTest, ASaveReplacesALinkPlantedInTheHeadersPlace) {
-  struct Case {
-    const char* why;
-    bool targetThere;
-  };
-  const Case cases[] = {
-      {"a link to a file of the saving user", true},
-      {"a link to a file not there yet", false},
-  };
-  for (const Case& c : cases) {
+  for (const PlantedLink& c : kPlantedLinks) {
     SCOPED_TRACE(c.why);
     rep::SimValueDataCache desktop(&m_host);
     StartOwnIDs(desktop, io::CBlock(), false);
@@ -398,6 +445,69 @@ TEST_F(SharedFolderTest, ASaveReplacesALinkPlantedInTheHeadersPlace) {
     EXPECT_EQ(Pushed(10), Held(reader, 1));
     EXPECT_EQ(Pushed(20), Held(reader, 2));
   }
+}
+
+// A link put at the name a minor file is to be written under, to a file of the saving user's: the
+// save fails and leaves that file alone; the next save and a reader hold the values.
+TEST_F(SharedFolderTest, ASaveNeverWritesThroughALinkPlantedAtAMinorFilesName) {
+  for (const PlantedLink& c : kPlantedLinks) {
+    SCOPED_TRACE(c.why);
+    const std::string target = m_dir.Path() + "/precious.txt";
+    std::filesystem::remove(target);
+    if (c.targetThere) reptest::WriteFileBytes(target, "the user's own");
+    LinkPlantingFileService planting(*ManagedFileService::GetInstance(), target);
+    m_host.SetManagedFileService(&planting);
+    rep::SimValueDataCache desktop(&m_host);
+    StartOwnIDs(desktop, io::CBlock(), false);
+    PushOwn(desktop, 1, 10);
+
+    planting.PlantAtNextMinorName();
+    io::CBlock project;
+    EXPECT_FALSE(desktop.WriteCacheFiles(project));
+    EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
+    EXPECT_TRUE(planting.Planted());
+    if (c.targetThere)
+      EXPECT_EQ("the user's own", reptest::ReadFileBytes(target));
+    else
+      EXPECT_FALSE(std::filesystem::exists(target));
+
+    io::CBlock again;
+    EXPECT_TRUE(desktop.WriteCacheFiles(again));
+    rep::SimValueDataCache reader(&m_host);
+    reader.ReadCacheFiles(again);
+    EXPECT_EQ(Pushed(10), Held(reader, 1));
+    m_host.SetManagedFileService(ManagedFileService::GetInstance());
+  }
+}
+
+// Desktops forked from one process that has saved already, as a desktop's helpers are: each save
+// still has a tag of its own, or a reader would take one desktop's files under the other's header.
+TEST_F(SharedFolderTest, DesktopsForkedFromOneProcessTagEachSaveApart) {
+  rep::SimValueDataCache first(&m_host);
+  StartOwnIDs(first, io::CBlock(), false);
+  PushOwn(first, 1, 10);
+  io::CBlock project;
+  ASSERT_TRUE(first.WriteCacheFiles(project));
+  const AString header = first.GetHeaderFileName();
+  std::set<std::string> tags{TagOf(header)};
+  for (int desktopNo = 1; desktopNo <= 2; ++desktopNo) {
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      ::alarm(20);
+      rep::SimValueDataCache desktop(&m_host);
+      StartOwnIDs(desktop, project, false);
+      PushOwn(desktop, 1, 100 * desktopNo);
+      io::CBlock saved;
+      ::_exit(desktop.WriteCacheFiles(saved) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    tags.insert(TagOf(header));
+  }
+  EXPECT_EQ(3u, tags.size()) << "two saves had one tag";
+  EXPECT_EQ(0u, tags.count(std::string()));
 }
 
 namespace {
@@ -451,11 +561,14 @@ std::vector<int> EnvDelays(const char* name, const std::vector<int>& fallback) {
 
 // Two desktops save the project's cache in a loop, each with quantity IDs of its own, while two
 // readers read it, each minor-file opening of theirs slowed as on a network disk. Every read holds
-// the values of the one save its header is, under their own quantities, or none. Short here;
-// REP_CACHE_STRESS_SECONDS (per delay) and REP_CACHE_STRESS_SLOW_MS ("0,1,3,10") make a long run.
+// the values of the one save its header is, under their own quantities, or none. The run starts
+// once all four are ready and lasts until each desktop has saved and each reader has read, and at
+// least REP_CACHE_STRESS_SECONDS (per delay); REP_CACHE_STRESS_SLOW_MS ("0,1,3,10") sets the delays.
 TEST_F(SharedFolderTest, ReadersBesideTwoDesktopsSavingInALoopTakeOnlyTheirHeadersValues) {
   const double seconds = EnvNumber("REP_CACHE_STRESS_SECONDS", 0.3);
   const std::vector<int> delays = EnvDelays("REP_CACHE_STRESS_SLOW_MS", {0, 3});
+  // Only a fault holds a run this long: a busy machine is slow, not stopped.
+  const std::chrono::seconds cap(60);
   const std::vector<double> majors = {1, 2, 3, 4, 5, 6};
   rep::SimValueDataCache first(&m_host);
   StartOwnIDs(first, io::CBlock(), false);
@@ -464,34 +577,65 @@ TEST_F(SharedFolderTest, ReadersBesideTwoDesktopsSavingInALoopTakeOnlyTheirHeade
   ASSERT_TRUE(first.WriteCacheFiles(project));
   const AString header = first.GetHeaderFileName();
 
+  // What the four processes have done, seen by all of them.
+  struct Progress {
+    std::atomic<int> ready;
+    std::atomic<long> done[4];  // saves made by desktops 1 and 2, then reads by the two readers
+  };
+  void* shared = ::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, shared);
+  Progress& progress = *new (shared) Progress();
+  const std::unique_ptr<void, std::function<void(void*)>> unmap(shared, [](void* p) { ::munmap(p, sizeof(Progress)); });
+
   for (int delay : delays) {
     SCOPED_TRACE(delay);
+    progress.ready = 0;
+    for (std::atomic<long>& d : progress.done) d = 0;
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now() + std::chrono::milliseconds(200);
-    const Clock::time_point end = start + std::chrono::microseconds(static_cast<long>(seconds * 1e6));
+    Clock::time_point start, end;
+    // Once all four are ready: on until the run's length is past and each has done its part.
+    auto begin = [&]() {
+      ++progress.ready;
+      const Clock::time_point giveUp = Clock::now() + cap;
+      while (progress.ready < 4 && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      start = Clock::now();
+      end = start + std::chrono::microseconds(static_cast<long>(seconds * 1e6));
+    };
+    auto goOn = [&]() {
+      const Clock::time_point now = Clock::now();
+      if (now >= start + cap) return false;
+      if (now < end) return true;
+      for (const std::atomic<long>& d : progress.done)
+        if (d == 0) return true;
+      return false;
+    };
     auto save = [&](int desktopNo) {
       ReadCounts counts;
       rep::SimValueDataCache desktop(&m_host);
       StartOwnIDs(desktop, project, desktopNo == 2);
-      std::this_thread::sleep_until(start);
-      while (Clock::now() < end) {
+      begin();
+      while (goOn()) {
         for (double l : majors) PushOwn(desktop, l, 1e8 * desktopNo + 1e3 * counts.saves + 10 * l);
         io::CBlock saved;
-        if (!desktop.WriteCacheFiles(saved)) ++counts.failedSaves;
+        if (desktop.WriteCacheFiles(saved))
+          ++progress.done[desktopNo - 1];
+        else
+          ++counts.failedSaves;
         ++counts.saves;
       }
       return counts;
     };
-    auto read = [&]() {
+    auto read = [&](int readerNo) {
       ReadCounts counts;
       ReaderFileService slow(*ManagedFileService::GetInstance(), header);
       slow.SlowMinorFiles(std::chrono::milliseconds(delay));
       m_host.SetManagedFileService(&slow);
-      std::this_thread::sleep_until(start);
-      while (Clock::now() < end) {
+      begin();
+      while (goOn()) {
         rep::SimValueDataCache reader(&m_host);
         reader.ReadCacheFiles(project);
         ++counts.reads;
+        ++progress.done[1 + readerNo];
         const long gain = IDIn(reader, L"Gain"), loss = IDIn(reader, L"Loss");
         double saveOfRead = -1;
         bool wrong = false;
@@ -522,8 +666,8 @@ TEST_F(SharedFolderTest, ReadersBesideTwoDesktopsSavingInALoopTakeOnlyTheirHeade
       const pid_t child = ::fork();
       ASSERT_NE(-1, child);
       if (child == 0) {
-        ::alarm(static_cast<unsigned>(seconds) + 60);
-        report->TellAndExit((role < 2 ? save(role + 1) : read()).Text());
+        ::alarm(static_cast<unsigned>(seconds + 2 * cap.count() + 60));
+        report->TellAndExit((role < 2 ? save(role + 1) : read(role - 1)).Text());
       }
       children.emplace_back(child, std::move(report));
     }
@@ -538,8 +682,8 @@ TEST_F(SharedFolderTest, ReadersBesideTwoDesktopsSavingInALoopTakeOnlyTheirHeade
                 delay, total.reads, total.wrongReads, total.wrongFiles,
                 total.reads * static_cast<long>(majors.size()) - total.recomputed, total.recomputed, total.saves,
                 total.failedSaves);
-    EXPECT_GT(total.reads, 0);
-    EXPECT_GT(total.saves, 0);
+    const char* const roles[] = {"desktop 1 saved", "desktop 2 saved", "reader 1 read", "reader 2 read"};
+    for (int role = 0; role < 4; ++role) EXPECT_GT(progress.done[role], 0) << roles[role];
     EXPECT_EQ(0, total.wrongReads);
   }
 }

@@ -306,7 +306,7 @@ TEST_F(TracesWithDataTest, DamagedTracesAreLeftOut) {
     for (const char* a : c.asserts) EXPECT_SOFT_ASSERT(a);
     EXPECT_EQ(before + 1, Target().GetTraces().size());
     EXPECT_EQ(std::vector<std::vector<AString>>(
-                  {{L"24464", L"The trace \"T\" of the report \"Target\" could not be read and was left out."}}),
+                  {{L"24464", L"error", L"The trace \"T\" of the report \"Target\" could not be read and was left out."}}),
               reptest::PostedWithArgs());
   }
   // A non-block item, and no "Traces" at all.
@@ -319,7 +319,7 @@ TEST_F(TracesWithDataTest, DamagedTracesAreLeftOut) {
   EXPECT_FALSE(m_target.ReadTracesWithData(m_targetReport, odd, nullptr, &cmd));
   EXPECT_SOFT_ASSERT("tdBlock");
   EXPECT_EQ(std::vector<std::vector<AString>>(
-                {{L"24464", L"The trace at position 1 of the report \"Target\" could not be read and was left out."}}),
+                {{L"24464", L"error", L"The trace at position 1 of the report \"Target\" could not be read and was left out."}}),
             reptest::PostedWithArgs());
   io::CBlock empty(L"Clip");
   EXPECT_FALSE(m_target.ReadTracesWithData(m_targetReport, empty, nullptr, &cmd));
