@@ -382,7 +382,7 @@ TEST_F(ReportsWithDataTest, ExportWritesCompositeTracesAndTellsWhatItLeavesOut) 
       EXPECT_EQ(c.file, reptest::ReadFileBytes(file));
       std::vector<std::vector<AString>> told;
       for (const AString& trace : c.leftOut)
-        told.push_back({L"24464", L"The trace \"" + trace +
+        told.push_back({L"24464", L"error", L"The trace \"" + trace +
                                       L"\" of the report \"Mixed\" holds no data that can be written to a data "
                                       L"table and was left out."});
       EXPECT_EQ(told, reptest::PostedWithArgs());
