@@ -95,7 +95,8 @@ bool ContextVariable::Reparse(IValueParser* parser, IVariableNameSpaceSetupper* 
   if (setupper) setupper->Setup(ns);
   auto value = std::make_unique<Value>(Units::kNoUnit);
   if (!value->SetValueText(m_text, Units::kNoUnit)) return false;
-  const bool changed = value->GetParameterType() != m_active->GetParameterType() || value->GetNestingDepth() != m_depth;
+  const bool changed =
+      value->GetParameterType() != m_active->GetParameterType() || value->GetNestingDepth() != m_depth;
   TakeParse(std::move(value));
   return changed;
 }
@@ -135,10 +136,11 @@ T ContextVariable::Read(T invalid, F read) const {
 AComplex<double> ContextVariable::EvaluateSI() const {
   EvaluationScope scope;
   if (m_evaluatedIn == g_scopeSerial) return m_evaluatedSI;
+  // Neither a cycle nor a refusal for want of room is kept: a use elsewhere meets its own.
+  const bool keep = !m_busy && m_height <= g_room;
   const AComplex<double> si =
       Read(AComplex<double>(kNaN, kNaN), [](const Value& v) { return v.GetSIComplexValue(); });
-  // A cycle is not kept: the assertion comes again at the next use, as it did before.
-  if (!m_busy) {
+  if (keep) {
     m_evaluatedSI = si;
     m_evaluatedIn = g_scopeSerial;
   }
