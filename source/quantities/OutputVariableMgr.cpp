@@ -7,6 +7,7 @@
 
 #include "reports/GravikUtils.h"
 #include "quantities/MapDeltaState.h"
+#include "quantities/OutputVariableNesting.h"
 #include "quantities/ParserForSolution.h"
 #include "quantities/SimValueInfoServer.h"
 #include "quantities/VersionedQuantityParser.h"
@@ -76,6 +77,12 @@ bool IsStorableID(long id) { return id >= id::initialID && id::IsStorable(id); }
 
 void PostNoIDLeft(const AString& name) {
   PostOutputVariableMessage(kTextMessage, L"No ID is left for the output variable \"" + name + L"\".");
+}
+
+void PostNestsTooDeep(const AString& name) {
+  PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name + L"\" nests deeper than " +
+                                              std::to_wstring(ExpressionParser::kMaxNestingDepth) +
+                                              L" levels, counting the output variables that it uses.");
 }
 
 OutputVariableDefParams DefinitionOf(const OutputVariable& variable) {
@@ -259,7 +266,7 @@ bool OutputVariableMgr::CreateOutputVariable(OutputVariableDefParams& def, const
   std::unique_ptr<OutputVariable> newVar(new (std::nothrow) OutputVariable(def.GetName()));
   ORVEX_ASSERT(newVar);
   if (!newVar) return false;
-  if (!cmd || !SetVariableDefinition(*newVar, def, dsd)) return false;
+  if (!cmd || !SetDefinitionWithinCap(*newVar, def, dsd, nullptr)) return false;
   if (!IssueNewID(*newVar)) {
     PostNoIDLeft(def.GetName());
     return false;
@@ -281,7 +288,7 @@ bool OutputVariableMgr::EditOutputVariable(OutputVariableDefParams& def, const D
   if (!outvar || !cmd) return false;
   OutputVariable edited(def.GetName());
   edited.SetID(outvar->GetID());
-  if (!SetVariableDefinition(edited, def, dsd)) return false;
+  if (!SetDefinitionWithinCap(edited, def, dsd, outvar)) return false;
   cmd->RecordUndoable(*outvar);
   *outvar = edited;
   GetOrCreateOutputVarCmdInfo(cmd, COutputVarVlmrCmdInfo::kEdited)->AddEditedOutputVar(outvar);
@@ -302,6 +309,53 @@ bool OutputVariableMgr::DeleteOutputVariable(OutputVariableDefParams& def, IVelm
   GetOrCreateOutputVarCmdInfo(cmd, COutputVarVlmrCmdInfo::kDeleted)->AddDeletedOutputVar(variable);
   m_variables.erase(variable->GetID());
   return true;
+}
+
+bool OutputVariableMgr::SetDefinitionWithinCap(OutputVariable& variable, const OutputVariableDefParams& def,
+                                               const DesignSolutionDefinition& dsd, const OutputVariable* replaced) {
+  // Measured first: past the cap the expression does not parse, and would be refused unexplained.
+  variable.SetValueBaseText(def.GetExpression(), variable.GetValueState());
+  if (!FitsNestingCap(variable, replaced)) return false;
+  if (SetVariableDefinition(variable, def, dsd)) return true;
+  OutputVariableNesting::Measure(HeldVariables());
+  return false;
+}
+
+std::vector<OutputVariable*> OutputVariableMgr::HeldVariables() const {
+  std::vector<OutputVariable*> held;
+  for (const auto& entry : m_variables) held.push_back(entry.second);
+  return held;
+}
+
+bool OutputVariableMgr::FitsNestingCap(OutputVariable& candidate, const OutputVariable* replaced) {
+  std::vector<OutputVariable*> trial = HeldVariables();
+  bool placed = false;
+  for (OutputVariable*& v : trial)
+    if (v == replaced) {
+      v = &candidate;
+      placed = true;
+    }
+  if (!placed) trial.push_back(&candidate);
+  const std::vector<OutputVariable*> tooDeep = OutputVariableNesting::Measure(trial);
+  if (tooDeep.empty()) return true;
+  PostNestsTooDeep(tooDeep.front()->GetName());
+  // The trial changed the depths of the variables that would have used the candidate.
+  OutputVariableNesting::Measure(HeldVariables());
+  return false;
+}
+
+bool OutputVariableMgr::DropTooDeep(const std::set<long>& heldBefore) {
+  const std::vector<OutputVariable*> tooDeep = OutputVariableNesting::Measure(HeldVariables());
+  bool dropped = false;
+  for (OutputVariable* v : tooDeep) {
+    // One held before the read may be in use: it stays, and evaluating it stops at the cap.
+    if (heldBefore.count(v->GetID()) != 0) continue;
+    if (!dropped) PostNestsTooDeep(v->GetName());
+    dropped = true;
+    m_variables.erase(v->GetID());
+    delete v;
+  }
+  return !dropped;
 }
 
 bool OutputVariableMgr::ChangeOutputVariableID(OutputVariable* variable) {
@@ -558,6 +612,8 @@ io::ReadError OutputVariableMgr::ReadOutputVariables(const io::CBlock& parent) {
   };
   std::set<long> readIDs;
   std::set<AString, AString::NoCaseLess> readNames;
+  std::set<long> heldBefore;
+  for (const auto& entry : m_variables) heldBefore.insert(entry.first);
   for (size_t i = 0; i < sub.GetNumItems(); ++i) {
     const io::CBlock_func* item = sub.GetItemKind(i) == io::CBlock::kFunc ? sub.GetFunc(i) : nullptr;
     if (!item) {
@@ -585,6 +641,7 @@ io::ReadError OutputVariableMgr::ReadOutputVariables(const io::CBlock& parent) {
     m_variables[read->GetID()] = read.get();
     read.release();
   }
+  if (!DropTooDeep(heldBefore)) fail();
   return result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Gravik/IOutputVariableMgr.h"
@@ -109,6 +110,16 @@ private:
   void AssignIDsFrom(OutputVariableMgr& target);
   // False, with the ID unchanged, when the server has no ID left that a read takes back.
   bool IssueNewID(OutputVariable& variable);
+  std::vector<OutputVariable*> HeldVariables() const;
+  // SetVariableDefinition for a variable that is added, or that takes the place of `replaced`.
+  bool SetDefinitionWithinCap(OutputVariable& variable, const OutputVariableDefParams& def,
+                              const DesignSolutionDefinition& dsd, const OutputVariable* replaced);
+  // Whether the variables, with `candidate` added or in place of `replaced`, all nest within the
+  // cap; if not, a message names the first that would not.
+  bool FitsNestingCap(OutputVariable& candidate, const OutputVariable* replaced);
+  // Removes the variables that a read brought and that nest past the cap, with a message; false
+  // when there were any.
+  bool DropTooDeep(const std::set<long>& heldBefore);
   // New IDs must exceed every ID held.
   void AdvanceIDServerPastHeld();
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "update/CentUpdTraceDefObject.h"
@@ -27,6 +28,8 @@
 #include "postorvex/columns/DoubleColumn.h"
 #include "postorvex/columns/DoubleMatrixColumn.h"
 #include "postorvex/columns/EnumColumn.h"
+#include "postorvex/outputvars/OutputVariable.h"
+#include "postorvex/outputvars/OutputVariableDefParams.h"
 #include "postorvex/sweeps/SubsweepDefParamsContainer.h"
 #include "postorvex/sweeps/SweepBase.h"
 #include "postorvex/variation/VariableValuesDefParams.h"
@@ -627,3 +630,55 @@ TEST_F(CompositeTraceDataTest, DataTakenWhileItsUpdateObjectIsOutKeepsWhatItHeld
 }
 
 }  // namespace
+
+namespace {
+
+// "type: values" of a plain trace's data column.
+std::string Shown(rep::ITraceData* data) {
+  const Column* c = data && data->HasData() ? data->GetDataColumn(0) : nullptr;
+  if (!c) return "no data";
+  return std::to_string(c->GetParameterType()) + ": " + c->GetValuesText().ToUtf8();
+}
+
+}  // namespace
+
+// A re-solve turns Gain = 5FL into the complex 5FL + 10i: the variables that read it turn complex.
+TEST_F(CompositeTraceDataTest, OutputVariablesTakeTheKindTheirQuantitiesHaveNow) {
+  Solution().AddQuantity(L"Gain", ValueState(1, 15, 1), Model([](double fv, double lv) { return 5 * fv * lv; }));
+  VelmorCommand cmd;
+  for (const auto& [name, text] : {std::pair<const wchar_t*, const wchar_t*>{L"V", L"Gain*2"}, {L"W", L"V*1"}}) {
+    OutputVariableDefParams def(id::invalidID, name, text);
+    ASSERT_TRUE(m_user.CreateOutputVariable(def, Dsd(), &cmd));
+  }
+  const std::vector<long> ids = AddTraces({{L"V"}, {L"mag(V)"}, {L"W"}, {L"imag(V)"}});
+  auto shown = [&](size_t i) { return Shown(DataManager().GetITraceData(ids[i])); };
+  Update();
+  EXPECT_EQ("1: 10 20 30 20 40 60", shown(0));
+  EXPECT_EQ("1: 10 20 30 20 40 60", shown(1));
+
+  Solution().AddQuantity(L"Gain", ValueState(2, 15, 1), [this](const VariableValues& at) {
+    return AComplex<double>(5 * at.GetVariableValue(f)->GetValue() * at.GetVariableValue(l)->GetValue(), 10);
+  });
+  Solution().NewVersion();
+  Update();
+  EXPECT_EQ(0u, shown(0).rfind("2: ", 0)) << shown(0);
+  EXPECT_EQ(0u, shown(2).rfind("2: ", 0)) << shown(2) << ": through another variable";
+  const Column* mag = DataManager().GetITraceData(ids[1])->GetDataColumn(0);
+  AComplex<double> first;
+  ASSERT_TRUE(mag && mag->GetEntryComplexSI(0, first));
+  EXPECT_DOUBLE_EQ(2 * std::sqrt(125.0), first.real());
+  EXPECT_EQ("1: 20 20 20 20 20 20", shown(3));
+  EXPECT_EQ(val::kComplexParam, m_user.FindOutputVariable(L"V")->GetValueState().GetParameterType())
+      << "the type that a save writes";
+}
+
+TEST_F(CompositeTraceDataTest, ADigitalOutputVariableOfTheSolutionHasValues) {
+  Solution().AddEnumQuantity(L"Mode", ValueState(15, 15, 1), L"ModeType",
+                             Model([](double fv, double lv) { return 10 * lv + fv; }));
+  Solution().AddOutputVariable(L"PM", L"Mode");
+  const std::vector<long> ids = AddTraces({{L"PM"}, {L"PM+A"}, {L"Mode"}});
+  Update();
+  auto shown = [&](size_t i) { return Shown(DataManager().GetITraceData(ids[i])); };
+  EXPECT_EQ(shown(2), shown(0));
+  EXPECT_EQ("1: 22 24 26 42 44 46", shown(1));
+}

@@ -614,3 +614,56 @@ TEST_F(OutputVariableMgrTest, ReparsingFollowsQuantityRenamesWithUndo) {
   EXPECT_SOFT_ASSERT("ovParsed");
   cmd2.EndDo();
 }
+
+namespace {
+
+AString Nested(const AString& inner, int pairs) {
+  return AString(std::wstring(pairs, L'(')) + inner + AString(std::wstring(pairs, L')'));
+}
+
+AString TooDeep(const wchar_t* name) {
+  return AString(L"The output variable \"") + name +
+         L"\" nests deeper than 400 levels, counting the output variables that it uses.";
+}
+
+}  // namespace
+
+// Each of V1 and V2 nests 390 levels alone; through V0 and V1 they nest deeper than one expression may.
+TEST_F(OutputVariableMgrTest, DefinitionsAndEditsNestNoDeeperThanTheCapThroughVariables) {
+  Create(L"V0", L"Gain");
+  Create(L"V1", Nested(L"V0", 390));
+  OutputVariableDefParams v2(id::invalidID, L"V2", Nested(L"V1", 390));
+  VelmorCommand cmd;
+  EXPECT_FALSE(m_mgr.CreateOutputVariable(v2, Dsd(), &cmd));
+  EXPECT_EQ(std::make_pair(24464, TooDeep(L"V2")), TakeMessage());
+  EXPECT_EQ(nullptr, m_mgr.FindOutputVariable(L"V2"));
+
+  OutputVariable* v0 = m_mgr.FindOutputVariable(L"V0");
+  OutputVariableDefParams deeper(v0->GetID(), L"V0", Nested(L"Gain", 20));
+  EXPECT_FALSE(m_mgr.EditOutputVariable(deeper, Dsd(), &cmd));
+  EXPECT_EQ(std::make_pair(24464, TooDeep(L"V1")), TakeMessage()) << "the variable that uses it passes the cap";
+  EXPECT_EQ(AString(L"Gain"), v0->GetValueBaseText());
+
+  OutputVariableDefParams shallow(v0->GetID(), L"V0", Nested(L"Gain", 5));
+  EXPECT_TRUE(m_mgr.EditOutputVariable(shallow, Dsd(), &cmd));
+  EXPECT_TRUE(Messages().Posted().empty());
+}
+
+TEST_F(OutputVariableMgrTest, AReadDropsTheVariablesThatNestTooDeep) {
+  Adopt(L"V0", L"Gain");
+  Adopt(L"V1", Nested(L"V0", 390));
+  Adopt(L"V2", Nested(L"V1", 390));
+  Adopt(L"V3", L"V2+V0");
+  Adopt(L"Other", L"Gain*2");
+  io::CBlock block(L"Project");
+  m_mgr.DoDataExchange(block, false);
+
+  rep::OutputVariableMgr back(&m_solutions);
+  EXPECT_EQ(io::kConversionFailed, back.DoDataExchange(block, true));
+  EXPECT_EQ(std::make_pair(24464, TooDeep(L"V2")), TakeMessage());
+  std::vector<OutputVariable*> all;
+  back.GetOutputVariables(all, nullptr);
+  std::vector<AString> names;
+  for (const OutputVariable* v : all) names.push_back(v->GetName());
+  EXPECT_EQ((std::vector<AString>{L"V0", L"V1", L"Other"}), names);
+}

@@ -1,6 +1,10 @@
 #include "orvex/values/ContextVariable.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "RepTest.h"
 #include "ValueTestDoubles.h"
@@ -176,4 +180,127 @@ TEST(ContextVariable, CopiesCarryNoHoldersNorActivation) {
   EXPECT_EQ(2.0, holder.GetValue());
   holder.Clear();
   ov.Deactivate();
+}
+
+namespace {
+
+// Counts the reads of quantity values.
+class CountingParser : public Parser {
+public:
+  AComplex<double> GetComplexValue(const ValueBase* asking) override {
+    ++reads;
+    return Parser::GetComplexValue(asking);
+  }
+  int reads = 0;
+};
+
+// V0 = `first`, and V1 to Vn each made by `next` from the name of the one before.
+std::vector<std::unique_ptr<ContextVariable>> Chain(Parser& p, int n, const std::wstring& first,
+                                                    const std::function<std::wstring(const std::wstring&)>& next) {
+  std::vector<std::unique_ptr<ContextVariable>> chain;
+  std::wstring text = first;
+  for (int k = 0; k <= n; ++k) {
+    const std::wstring name = L"V" + std::to_wstring(k);
+    chain.push_back(std::make_unique<ContextVariable>(MakeVariable(name.c_str(), text.c_str())));
+    p.AddOutputVariable(chain.back().get());
+    text = next(name);
+  }
+  return chain;
+}
+
+std::wstring Nested(const std::wstring& name, int pairs) {
+  return std::wstring(pairs, L'(') + name + std::wstring(pairs, L')');
+}
+
+}  // namespace
+
+TEST(ContextVariable, EachVariableIsEvaluatedOncePerEvaluation) {
+  CountingParser p;
+  Quantity* q = p.AddQuantity(L"Q");
+  p.SetNumber(q, AComplex<double>(1.5, 0.0));
+  auto chain = Chain(p, 16, L"Q", [](const std::wstring& v) { return v + L"+" + v; });
+  for (auto& v : chain) ASSERT_TRUE(v->Activate(&p, nullptr));
+  InstalledParserScope installed(&p);
+  const Value top(L"V16*V15", Units::kNoUnit);
+  EXPECT_EQ(1.5 * 65536 * 1.5 * 32768, top.GetValue());
+  EXPECT_EQ(1, p.reads) << "every variable once, however often the chain uses it";
+  EXPECT_EQ(1.5 * 65536, chain[16]->GetValue());
+  EXPECT_EQ(2, p.reads);
+
+  p.SetNumber(q, AComplex<double>(2.0, 0.0));
+  EXPECT_EQ(2.0 * 65536, chain[16]->GetValue()) << "nothing is kept past one evaluation";
+  for (auto& v : chain) v->Deactivate();
+}
+
+TEST(ContextVariable, WalksVisitEachVariableOnce) {
+  Parser p;
+  p.AddQuantity(L"Q");
+  auto chain = Chain(p, 16, L"Q", [](const std::wstring& v) { return v + L"+" + v; });
+  InstalledParserScope installed(&p);
+  const Value top(L"V16", Units::kNoUnit);
+  const int before = p.Lookups();
+  ReferencedPostprocessingQuantityMsg m;
+  const_cast<Value&>(top).ReceiveMsg(m);
+  std::vector<ContextVariable*> listed;
+  m.GetOutputVariables(listed);
+  EXPECT_EQ(17u, listed.size());
+  EXPECT_EQ(2 * 16 + 1, p.Lookups() - before) << "each inactive variable's text parsed once";
+}
+
+TEST(ContextVariable, TheKindIsThatOfTheActiveExpression) {
+  Parser p;
+  p.SetNumber(p.AddQuantity(L"S", val::kComplexParam), AComplex<double>(1.0, 2.0));
+  p.SetNumber(p.AddQuantity(L"N", val::kIntParam), AComplex<double>(3.0, 0.0));
+  ContextVariable complexNow = MakeVariable(L"C", L"S*2");  // defined while S was a double
+  ContextVariable count = MakeVariable(L"K", L"N");
+  for (ContextVariable* v : {&complexNow, &count}) {
+    p.AddOutputVariable(v);
+    ASSERT_TRUE(v->Activate(&p, nullptr));
+  }
+  InstalledParserScope installed(&p);
+  EXPECT_EQ(val::kComplexParam, complexNow.GetParameterType());
+  EXPECT_EQ(val::kComplexParam, complexNow.GetValueState().GetParameterType()) << "what a save writes";
+  EXPECT_EQ(AComplex<double>(2.0, 4.0), complexNow.GetComplexValue());
+  const Value im(L"imag(C)", Units::kNoUnit);
+  EXPECT_EQ(4.0, im.GetValue());
+
+  EXPECT_EQ(val::kIntParam, count.GetParameterType());
+  EXPECT_EQ(3, count.GetIntValue());
+  EXPECT_EQ(4.0, Value(L"K+1", Units::kNoUnit).GetValue());
+  for (ContextVariable* v : {&complexNow, &count}) v->Deactivate();
+}
+
+TEST(ContextVariable, NestingCountsThroughVariables) {
+  Parser p;
+  p.SetNumber(p.AddQuantity(L"Q"), AComplex<double>(1.0, 0.0));
+  auto chain = Chain(p, 3, L"Q", [](const std::wstring& v) { return Nested(v, 150); });
+  ASSERT_TRUE(chain[0]->Activate(&p, nullptr));
+  ASSERT_TRUE(chain[1]->Activate(&p, nullptr));
+  ASSERT_TRUE(chain[2]->Activate(&p, nullptr));
+  EXPECT_EQ(303, chain[2]->GetNestingDepth());
+  EXPECT_FALSE(chain[3]->Activate(&p, nullptr)) << "alone 151 levels, 454 through V2";
+  InstalledParserScope installed(&p);
+  EXPECT_TRUE(Value(AString(Nested(L"V2", 90).c_str()), Units::kNoUnit).IsValidText());
+  EXPECT_FALSE(Value(AString(Nested(L"V2", 100).c_str()), Units::kNoUnit).IsValidText());
+  for (int k = 2; k >= 0; --k) chain[k]->Deactivate();
+}
+
+TEST(ContextVariable, NothingRecursesPastTheCapWhatEverTheOrderOfActivation) {
+  Parser p;
+  p.SetNumber(p.AddQuantity(L"Q"), AComplex<double>(1.0, 0.0));
+  auto chain = Chain(p, 400, L"Q", [](const std::wstring& v) { return Nested(v, 390); });
+  // The last first: each parse sees the variable it uses before that one was ever parsed.
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) ASSERT_TRUE((*it)->Activate(&p, nullptr));
+  InstalledParserScope installed(&p);
+  EXPECT_TRUE(std::isnan(chain.back()->GetValue()));
+  EXPECT_EQ(1.0, chain[1]->GetValue());
+  ReferencedPostprocessingQuantityMsg active;
+  chain.back()->ReceiveMsg(active);
+  for (auto& v : chain) v->Deactivate();
+
+  ReferencedPostprocessingQuantityMsg inactive;
+  chain.back()->ReceiveMsg(inactive);
+  std::vector<ContextVariable*> listed;
+  inactive.GetOutputVariables(listed);
+  EXPECT_GT(listed.size(), 0u);
 }

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "orvex/core/Assert.h"
+#include "orvex/values/ConstantValues.h"
+#include "orvex/values/ExpressionParser.h"
 #include "orvex/values/IValueParser.h"
 #include "orvex/values/IVariableNameSpaceSetupper.h"
 #include "orvex/values/ReferencedMessages.h"
@@ -22,17 +24,45 @@ private:
   bool& m_flag;
 };
 
+int g_openScopes = 0;
+unsigned long g_scopeSerial = 0;  // names the outermost open scope
+
+// The depth still open to the variables that are evaluated or walked now: a variable's expression
+// recurses into those of the variables it uses, so the cap of one tree holds along the chain.
+int g_room = ExpressionParser::kMaxNestingDepth;
+
+// Enters an expression `height` levels high for its lifetime, when there is room for it.
+class NestingScope {
+public:
+  explicit NestingScope(int height) : m_saved(g_room), m_entered(height <= g_room) {
+    if (m_entered) g_room -= height;
+  }
+  ~NestingScope() { g_room = m_saved; }
+  bool Entered() const { return m_entered; }
+
+private:
+  int m_saved;
+  bool m_entered;
+};
+
 }  // namespace
+
+ContextVariable::EvaluationScope::EvaluationScope() {
+  if (g_openScopes++ == 0) ++g_scopeSerial;
+}
+
+ContextVariable::EvaluationScope::~EvaluationScope() { --g_openScopes; }
 
 ContextVariable::ContextVariable(const AString& name) : m_name(name) {}
 
 ContextVariable::ContextVariable(const ContextVariable& other)
-    : ValueBase(other), m_name(other.m_name), m_text(other.m_text), m_state(other.m_state) {}
+    : ValueBase(other), m_name(other.m_name), m_text(other.m_text), m_state(other.m_state), m_depth(other.m_depth) {}
 
 ContextVariable& ContextVariable::operator=(const ContextVariable& other) {
   m_name = other.m_name;
   m_text = other.m_text;
   m_state = other.m_state;
+  m_depth = other.m_depth;
   return *this;
 }
 
@@ -53,9 +83,30 @@ bool ContextVariable::Activate(IValueParser* parser, IVariableNameSpaceSetupper*
   if (setupper) setupper->Setup(ns);
   auto value = std::make_unique<Value>(Units::kNoUnit);
   if (!value->SetValueText(m_text, Units::kNoUnit)) return false;
-  m_active = std::move(value);
+  TakeParse(std::move(value));
   m_activations = 1;
   return true;
+}
+
+bool ContextVariable::Reparse(IValueParser* parser, IVariableNameSpaceSetupper* setupper) {
+  if (!m_active) return false;
+  InstalledParserScope installed(parser);
+  VariableNameSpace ns(1, 1, 0);
+  if (setupper) setupper->Setup(ns);
+  auto value = std::make_unique<Value>(Units::kNoUnit);
+  if (!value->SetValueText(m_text, Units::kNoUnit)) return false;
+  const bool changed =
+      value->GetParameterType() != m_active->GetParameterType() || value->GetNestingDepth() != m_depth;
+  TakeParse(std::move(value));
+  return changed;
+}
+
+void ContextVariable::TakeParse(std::unique_ptr<Value> value) {
+  m_state.SetParameterType(value->GetParameterType());
+  m_depth = value->GetNestingDepth();
+  m_height = value->GetOwnNestingDepth();
+  m_evaluatedIn = 0;
+  m_active = std::move(value);
 }
 
 void ContextVariable::Deactivate() {
@@ -64,19 +115,56 @@ void ContextVariable::Deactivate() {
   if (--m_activations == 0) m_active.reset();
 }
 
+val::ParameterType ContextVariable::GetParameterType() const {
+  return m_active ? m_active->GetParameterType() : m_state.GetParameterType();
+}
+
+template <class T, class F>
+T ContextVariable::Read(T invalid, F read) const {
+  if (m_busy) {
+    ORVEX_ASSERT(!"output variable cycle");
+    return invalid;
+  }
+  ORVEX_ASSERT(IsActive());
+  if (!m_active) return invalid;
+  NestingScope nesting(m_height);
+  if (!nesting.Entered()) return invalid;
+  BusyScope busy(m_busy);
+  return read(*m_active);
+}
+
+AComplex<double> ContextVariable::EvaluateSI() const {
+  EvaluationScope scope;
+  if (m_evaluatedIn == g_scopeSerial) return m_evaluatedSI;
+  // Neither a cycle nor a refusal for want of room is kept: a use elsewhere meets its own.
+  const bool keep = !m_busy && m_height <= g_room;
+  const AComplex<double> si =
+      Read(AComplex<double>(kNaN, kNaN), [](const Value& v) { return v.GetSIComplexValue(); });
+  if (keep) {
+    m_evaluatedSI = si;
+    m_evaluatedIn = g_scopeSerial;
+  }
+  return si;
+}
+
 double ContextVariable::GetValue() const { return GetComplexValue().real(); }
 
 AComplex<double> ContextVariable::GetComplexValue() const {
-  if (m_busy) {
-    ORVEX_ASSERT(!"output variable cycle");
-    return AComplex<double>(kNaN, kNaN);
-  }
-  ORVEX_ASSERT(IsActive());
-  if (!m_active) return AComplex<double>(kNaN, kNaN);
-  BusyScope busy(m_busy);
-  AComplex<double> si = m_active->GetSIComplexValue();
+  const AComplex<double> si = EvaluateSI();
   const Units::FullUnitType u = GetUnits();
   return AComplex<double>(Units::ConvertFromSI(si.real(), u), Units::ConvertFromSI(si.imag(), u));
+}
+
+int ContextVariable::GetIntValue() const {
+  return Read(IntValue::kInvalidValue, [](const Value& v) { return v.GetIntValue(); });
+}
+
+char ContextVariable::GetCharValue() const {
+  return Read(CharValue::kInvalidValue, [](const Value& v) { return v.GetCharValue(); });
+}
+
+int ContextVariable::GetEnumValue() const {
+  return Read(EnumValue::kInvalidValue, [](const Value& v) { return v.GetEnumValue(); });
 }
 
 void ContextVariable::DoReceiveMsg(Msg& m) {
@@ -102,12 +190,15 @@ void ContextVariable::PassIntoExpression(Msg& m) {
   if (m_busy) return;
   BusyScope busy(m_busy);
   if (m_active) {
-    m_active->ReceiveMsg(m);
+    NestingScope nesting(m_height);
+    if (nesting.Entered()) m_active->ReceiveMsg(m);
     return;
   }
   if (!Value::GetValueParser()) return;
   auto parsed = std::make_unique<Value>(Units::kNoUnit);
   if (!parsed->SetValueText(m_text, Units::kNoUnit)) return;
+  NestingScope nesting(parsed->GetOwnNestingDepth());
+  if (!nesting.Entered()) return;
   parsed->ReceiveMsg(m);
   // Kept until the message ends: a node freed now could come back at the same address and look
   // visited to this message.

@@ -8,8 +8,10 @@
 
 #include "orvex/io/BlockTextFormat.h"
 #include "orvex/values/ConstantValues.h"
+#include "orvex/values/ContextVariable.h"
 #include "orvex/values/Dataset.h"
 #include "orvex/values/ExpressionNodes.h"
+#include "orvex/values/ExpressionParser.h"
 #include "orvex/values/Function.h"
 #include "orvex/values/IValueParser.h"
 #include "orvex/values/Value.h"
@@ -160,13 +162,14 @@ struct Item {
   Units::FullUnitType units = Units::kNoUnit;  // literal: its suffix; built: its natural units
   bool suffix = false;                  // literal written with a unit
   AString token;                        // literal as written, blanks removed
-  int depth = 1;                        // height of the tree below it
+  int depth = 1;                        // height of the tree below it, through output variables
+  int height = 1;                       // the same within this text alone
 };
 
 // Trees are walked recursively when evaluated, written and freed, and parsed recursively: a text
 // from a file must not nest deep enough to exhaust the stack. A chain of one precedence is one node,
 // so only nesting (parentheses, calls, signs, powers) counts.
-const int kMaxDepth = 400;
+const int kMaxDepth = ExpressionParser::kMaxNestingDepth;
 
 val::ParameterType ArithmeticResult(val::ParameterType a, val::ParameterType b) {
   auto ok = [](val::ParameterType t) {
@@ -188,7 +191,7 @@ public:
       : m_text(text), m_scan(text), m_listed(listed) {}
 
   // The root stays held by this compiler until it is destroyed.
-  bool Run(Units::FullUnitType units, ValueBase*& root, val::ParameterType& type);
+  bool Run(Units::FullUnitType units, ValueBase*& root, val::ParameterType& type, int& depth, int& height);
 
 private:
   Token Peek() {
@@ -215,6 +218,7 @@ private:
   bool ParseRangedCall(const Function* f, const AString& writtenName, Item& out);
   bool ParseTableCall(const Function* f, const AString& writtenName, Item& out);
   bool ResolveName(const AString& name, Item& out);
+  bool ResolveNameLeaf(const AString& name, Item& out);
   bool FindBalancedClose(size_t openPos, size_t& closePos) const;
 
   void Materialize(Item& it, Units::FullUnitType bareUnits = Units::kNoUnit);
@@ -255,7 +259,7 @@ void Compiler::Materialize(Item& it, Units::FullUnitType bareUnits) {
   it.units = u;
 }
 
-bool Compiler::Run(Units::FullUnitType units, ValueBase*& root, val::ParameterType& type) {
+bool Compiler::Run(Units::FullUnitType units, ValueBase*& root, val::ParameterType& type, int& depth, int& height) {
   Item it;
   if (!ParseExpr(it)) return false;
   if (m_scan.Next().kind != TokenKind::kEnd) return false;
@@ -264,6 +268,8 @@ bool Compiler::Run(Units::FullUnitType units, ValueBase*& root, val::ParameterTy
   if (!it.vb) return false;
   root = it.vb;
   type = it.type;
+  depth = it.depth;
+  height = it.height;
   return true;
 }
 
@@ -326,6 +332,7 @@ bool Compiler::ParseUnary(Item& out) {
   out.type = t;
   out.units = u;
   out.depth = a.depth + 1;
+  out.height = a.height + 1;
   return true;
 }
 
@@ -369,11 +376,13 @@ bool Compiler::Chain(std::vector<Item>& items, const std::vector<wchar_t>& ops, 
   val::ParameterType t = val::kNoParam;
   Units::FullUnitType u = Units::kNoUnit;
   int depth = 0;
+  int height = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     Item& r = items[i];
     const bool rPlain = IsPlainNumber(r);
     Materialize(r);
     depth = std::max(depth, r.depth + 1);
+    height = std::max(height, r.height + 1);
     vbs.push_back(r.vb);
     types.push_back(r.type);
     const Units::FullUnitType ru = r.vb->GetUnits();
@@ -404,6 +413,7 @@ bool Compiler::Chain(std::vector<Item>& items, const std::vector<wchar_t>& ops, 
   out.type = t;
   out.units = u;
   out.depth = depth;
+  out.height = height;
   return true;
 }
 
@@ -440,6 +450,7 @@ bool Compiler::ParsePrimary(Item& out) {
     out.type = inner.type;
     out.units = inner.vb->GetUnits();
     out.depth = inner.depth + 1;
+    out.height = inner.height + 1;
     return true;
   }
   if (t.kind != TokenKind::kIdentifier) return false;
@@ -468,7 +479,14 @@ bool Compiler::ParsePrimary(Item& out) {
   return ResolveName(word, out);
 }
 
+// An output variable's leaf stands for its whole expression, which evaluating and walking it recurse into.
 bool Compiler::ResolveName(const AString& name, Item& out) {
+  if (!ResolveNameLeaf(name, out)) return false;
+  if (const auto* variable = dynamic_cast<const ContextVariable*>(out.vb)) out.depth = 1 + variable->GetNestingDepth();
+  return out.depth <= kMaxDepth;
+}
+
+bool Compiler::ResolveNameLeaf(const AString& name, Item& out) {
   out = Item();
   const VariableNameSpace* ns = VariableNameSpace::GetCurrent();
   Variable* v = ns ? ns->ResolveOwnVariable(name) : nullptr;
@@ -518,11 +536,13 @@ bool Compiler::ParseCall(const Function* f, const AString& writtenName, Item& ou
   std::vector<ValueBase*> vbs;
   std::vector<val::ParameterType> types;
   int depth = 1;
+  int height = 1;
   for (const Item& a : args) {
     if (!f->AcceptsArgumentType(a.type)) return false;
     vbs.push_back(a.vb);
     types.push_back(a.type);
     depth = std::max(depth, a.depth + 1);
+    height = std::max(height, a.height + 1);
   }
   if (depth > kMaxDepth) return false;
   val::ParameterType t = f->GetResultType(types);
@@ -540,6 +560,7 @@ bool Compiler::ParseCall(const Function* f, const AString& writtenName, Item& ou
   out.type = t;
   out.units = u;
   out.depth = depth;
+  out.height = height;
   return true;
 }
 
@@ -579,6 +600,7 @@ bool Compiler::ParseRangedCall(const Function* f, const AString& writtenName, It
   out.type = t;
   out.units = u;
   out.depth = y.depth + 2;
+  out.height = y.height + 2;
   return true;
 }
 
@@ -596,6 +618,7 @@ bool Compiler::ParseTableCall(const Function* f, const AString& writtenName, Ite
   if (x.depth >= kMaxDepth) return false;
   out = Item();
   out.depth = x.depth + 1;
+  out.height = x.height + 1;
   out.vb = m_holder.Hold(new TableCallNode(f, writtenName, name, server, id, x.vb, x.type));
   out.type = val::kDoubleParam;
   out.units = Units::kNoUnit;
@@ -609,9 +632,13 @@ bool ExpressionCompiler::Compile(const AString& text, Units::FullUnitType units,
   Compiler c(text, listedParsers);
   ValueBase* root = nullptr;
   val::ParameterType type = val::kNoParam;
-  if (!c.Run(units, root, type)) return false;
+  int depth = 0;
+  int height = 0;
+  if (!c.Run(units, root, type, depth, height)) return false;
   out.Detach();
   out.Attach(root);
   out.m_type = type;
+  out.m_depth = depth;
+  out.m_height = height;
   return true;
 }

@@ -11,6 +11,10 @@ class Value;
 
 class ORVEX_API ExpressionParser {
 public:
+  // The deepest nesting that one tree may reach, counted through the output variables that it
+  // uses: trees are parsed, walked and evaluated recursively.
+  static constexpr int kMaxNestingDepth = 400;
+
   // 1 when the text parses with names resolved through the current name spaces, intrinsic and
   // constant variables, then the listed parsers in order (typed by their GetValueState; ranged
   // arguments get their dummy datasets). On 1 `out` holds the value in the units it was made with.

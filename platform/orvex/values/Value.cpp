@@ -6,6 +6,7 @@
 
 #include "orvex/core/TestHooks.h"
 #include "orvex/values/ConstantValues.h"
+#include "orvex/values/ContextVariable.h"
 #include "orvex/values/ExpressionCompiler.h"
 #include "orvex/values/ExpressionNodes.h"
 #include "orvex/values/IValueColumnSource.h"
@@ -67,7 +68,8 @@ Value::Value(const AComplex<double>& numberInUnits, Units::FullUnitType units) :
 Value::Value(const AString& text, Units::FullUnitType units) : m_units(units) { SetValueText(text, units); }
 
 Value::Value(const Value& other)
-    : SingleVisitReceiver(), m_type(other.m_type), m_units(other.m_units), m_text(other.m_text),
+    : SingleVisitReceiver(), m_type(other.m_type), m_depth(other.m_depth), m_height(other.m_height),
+      m_units(other.m_units), m_text(other.m_text),
       m_fromText(other.m_fromText), m_valid(other.m_valid) {
   if (other.m_root) Attach(other.m_root);
 }
@@ -80,6 +82,8 @@ Value& Value::operator=(const Value& other) {
   if (other.m_root) Attach(other.m_root);  // before the release: both may be one root
   if (old) old->Release(this);
   m_type = other.m_type;
+  m_depth = other.m_depth;
+  m_height = other.m_height;
   m_units = other.m_units;
   m_text = other.m_text;
   m_fromText = other.m_fromText;
@@ -93,6 +97,8 @@ Value& Value::operator=(double numberInUnits) {
   Detach();
   Attach(FloatValue::FromUnits(numberInUnits, m_units));
   m_type = val::kDoubleParam;
+  m_depth = 1;
+  m_height = 1;
   m_text.clear();
   m_fromText = false;
   m_valid = true;
@@ -119,6 +125,8 @@ bool Value::SetValueText(const AString& text, Units::FullUnitType units) {
   m_text = text;
   m_fromText = true;
   m_type = val::kNoParam;
+  m_depth = 1;
+  m_height = 1;
   m_valid = false;
   return false;
 }
@@ -136,6 +144,8 @@ bool Value::SetStringValueText(const AString& text) {
   Detach();
   Attach(new StringValue(text));
   m_type = val::kStringParam;
+  m_depth = 1;
+  m_height = 1;
   m_text = text;
   m_fromText = true;
   m_valid = true;
@@ -148,6 +158,8 @@ void Value::SetValueBase(ValueBase* root) {
   m_fromText = false;
   m_valid = root != nullptr;
   m_type = root ? root->GetParameterType() : val::kNoParam;
+  m_depth = 1;
+  m_height = 1;
   if (root) Attach(root);
 }
 
@@ -155,6 +167,8 @@ void Value::Clear() {
   Detach();
   m_text.clear();
   m_type = val::kNoParam;
+  m_depth = 1;
+  m_height = 1;
   m_fromText = false;
   m_valid = false;
 }
@@ -177,6 +191,7 @@ ValueState Value::GetValueState() const {
 }
 
 double Value::GetValue() const {
+  ContextVariable::EvaluationScope once;
   if (!m_root) return kNaN;
   if (m_node) return Units::ConvertFromSI(m_node->EvalSI(), GetUnits());
   switch (ElementType(m_type)) {
@@ -224,6 +239,7 @@ bool GetValueColumn(const Value& v, IValueColumnSource& leaves, size_t n, std::v
 }
 
 AComplex<double> Value::GetComplexValue() const {
+  ContextVariable::EvaluationScope once;
   if (!m_root) return AComplex<double>(kNaN, kNaN);
   if (m_node) return ConvertComplex(m_node->EvalComplexSI(), Units::kNoUnit, GetUnits());
   if (ElementType(m_type) == val::kComplexParam)
@@ -232,18 +248,21 @@ AComplex<double> Value::GetComplexValue() const {
 }
 
 double Value::GetSIValue() const {
+  ContextVariable::EvaluationScope once;
   if (!m_root) return kNaN;
   if (m_node) return m_node->EvalSI();
   return Units::ConvertToSI(GetValue(), GetUnits());
 }
 
 AComplex<double> Value::GetSIComplexValue() const {
+  ContextVariable::EvaluationScope once;
   if (!m_root) return AComplex<double>(kNaN, kNaN);
   if (m_node) return m_node->EvalComplexSI();
   return ConvertComplex(GetComplexValue(), GetUnits(), Units::kNoUnit);
 }
 
 int Value::GetIntValue() const {
+  ContextVariable::EvaluationScope once;
   if (!m_root) return IntValue::kInvalidValue;
   switch (m_type) {
     case val::kIntParam: return m_root->GetIntValue();
@@ -257,6 +276,7 @@ int Value::GetIntValue() const {
 }
 
 char Value::GetCharValue() const {
+  ContextVariable::EvaluationScope once;
   if (!m_root) return CharValue::kInvalidValue;
   if (m_type == val::kCharParam) return m_root->GetCharValue();
   int v = GetIntValue();
@@ -265,6 +285,7 @@ char Value::GetCharValue() const {
 }
 
 int Value::GetEnumValue() const {
+  ContextVariable::EvaluationScope once;
   if (!m_root) return EnumValue::kInvalidValue;
   if (m_type == val::kEnumParam) return m_root->GetEnumValue();
   int v = GetIntValue();

@@ -53,6 +53,10 @@ public:
   bool IsParsedFromText() const { return m_fromText; }
 
   val::ParameterType GetParameterType() const;
+  // The height of the parsed tree, counting in the expressions of the output variables it uses.
+  int GetNestingDepth() const { return m_root ? m_depth : 0; }
+  // The same, counting the output variables' leaves as leaves.
+  int GetOwnNestingDepth() const { return m_root ? m_height : 0; }
   // The units given, or with 90 the natural units of the expression.
   Units::FullUnitType GetUnits() const;
   // The units the value was made with, before natural units apply.
@@ -103,6 +107,8 @@ private:
   ValueBase* m_root = nullptr;        // held through AddRef(this)
   const ExprNode* m_node = nullptr;   // m_root when it is a node
   val::ParameterType m_type = val::kNoParam;
+  int m_depth = 1;                    // as the compiler counted them
+  int m_height = 1;
   Units::FullUnitType m_units;        // as given
   AString m_text;
   bool m_fromText = false;

@@ -24,6 +24,9 @@ public:
   bool AnyActivationFailed() const { return !m_failed.empty(); }
 
 private:
+  void ReparseWhileChanging(IValueParser* parser, IVariableNameSpaceSetupper* setupper);
+
+
   std::vector<ContextVariable*> m_activated;  // not owned
   std::set<const ContextVariable*> m_succeeded;
   std::set<const ContextVariable*> m_failed;
