@@ -1,6 +1,8 @@
 #include "quantities/OutputVariableMgr.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -651,11 +653,12 @@ bool OutputVariableMgr::IsNameHeldUnderAnotherID(const OutputVariable& read) con
 }
 
 void OutputVariableMgr::TellOfReadVariables(const std::vector<long>& ids) const {
+  const std::set<const OutputVariable*> onCycles = VariablesOnCycles();
   for (long id : ids) {
     const OutputVariable* variable = GetOutputVariable(id);
     if (!variable) continue;
     const AString& name = variable->GetName();
-    if (ReadsItself(*variable))
+    if (onCycles.count(variable) != 0)
       PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name +
                                                   L"\" refers to itself, directly or through other output "
                                                   L"variables: it has no values.");
@@ -679,17 +682,59 @@ std::vector<const OutputVariable*> OutputVariableMgr::VariablesReadBy(const Outp
   return read;
 }
 
-bool OutputVariableMgr::ReadsItself(const OutputVariable& variable) const {
-  std::set<const OutputVariable*> seen;
-  std::vector<const OutputVariable*> pending = VariablesReadBy(variable);
-  while (!pending.empty()) {
-    const OutputVariable* next = pending.back();
-    pending.pop_back();
-    if (next == &variable) return true;
-    if (!seen.insert(next).second) continue;
-    for (const OutputVariable* further : VariablesReadBy(*next)) pending.push_back(further);
+std::set<const OutputVariable*> OutputVariableMgr::VariablesOnCycles() const {
+  // Strongly connected components without recursion, each text parsed once: a file may hold long
+  // chains and wide webs of variables.
+  std::map<const OutputVariable*, std::vector<const OutputVariable*>> reads;
+  for (const auto& entry : m_variables) reads[entry.second] = VariablesReadBy(*entry.second);
+  struct Mark {
+    size_t index = 0, low = 0;
+    bool onStack = false;
+  };
+  std::map<const OutputVariable*, Mark> marks;
+  std::vector<const OutputVariable*> stack;
+  std::set<const OutputVariable*> onCycles;
+  size_t next = 1;
+  for (const auto& root : reads) {
+    if (marks[root.first].index != 0) continue;
+    std::vector<std::pair<const OutputVariable*, size_t>> walk{{root.first, 0}};  // variable, next edge
+    while (!walk.empty()) {
+      const OutputVariable* v = walk.back().first;
+      Mark& mv = marks[v];
+      if (walk.back().second == 0 && mv.index == 0) {
+        mv.index = mv.low = next++;
+        mv.onStack = true;
+        stack.push_back(v);
+      }
+      const std::vector<const OutputVariable*>& edges = reads[v];
+      if (walk.back().second < edges.size()) {
+        const OutputVariable* w = edges[walk.back().second++];
+        Mark& mw = marks[w];
+        if (mw.index == 0)
+          walk.push_back({w, 0});
+        else if (mw.onStack)
+          mv.low = std::min(mv.low, mw.index);
+        continue;
+      }
+      walk.pop_back();
+      if (!walk.empty()) {
+        Mark& parent = marks[walk.back().first];
+        parent.low = std::min(parent.low, mv.low);
+      }
+      if (mv.low != mv.index) continue;
+      std::vector<const OutputVariable*> component;
+      const OutputVariable* w = nullptr;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        marks[w].onStack = false;
+        component.push_back(w);
+      } while (w != v);
+      const bool readsItself = std::find(edges.begin(), edges.end(), v) != edges.end();
+      if (component.size() > 1 || readsItself) onCycles.insert(component.begin(), component.end());
+    }
   }
-  return false;
+  return onCycles;
 }
 
 void OutputVariableMgr::AdvanceIDServerPastHeld() {
