@@ -141,7 +141,15 @@ void ReportDataManager::GetCentralizedUpdateObjectsForGivenTraces(std::vector<IC
   ScopedProfiler profile("ReportDataManager::GetCentralizedUpdateObjectsForGivenTraces");
   for (long id : traceDefIDs) {
     auto* td = m_mgr ? dynamic_cast<TraceDefinition*>(m_mgr->GetTraceDefinition(id)) : nullptr;
-    if (!td || !td->ValidateDefinition(true)) continue;
+    if (!td) continue;
+    if (!td->ValidateDefinition(true)) {
+      // Values computed for an earlier version of the definition may read what the definition no
+      // longer names: fresh data shows none.
+      auto held = m_traceData.find(id);
+      if (held != m_traceData.end() && held->second && held->second->GetTraceDefVersionID() != td->GetVersionID())
+        DeleteTraceData(id);
+      continue;
+    }
     const long ppVersionID = GetVersionIDForPostprocessing(m_mgr->GetISolutionManagerForReports(),
                                                          td->GetDesignSolutionDefinition());
     if (ppVersionID == id::invalidID) continue;

@@ -90,10 +90,8 @@ public:
     if (!column || !column->GetDoubleColumn()) return {};
     return column->GetDoubleColumn()->GetValues();
   }
-  // No number, or (until the project is opened again) the values it showed before the rename.
-  static bool ShowsNothingElse(const std::vector<double>& values, const std::vector<double>& before,
-                               bool reopened) {
-    if (!reopened && values == before) return true;
+  // No number: neither another thing's values nor those shown before the rename.
+  static bool ShowsNothingElse(const std::vector<double>& values) {
     for (double v : values)
       if (!std::isnan(v)) return false;
     return true;
@@ -184,7 +182,7 @@ TEST_F(QuantityRenameReadsTest, ANewNameThatWouldReadSomethingElseLeavesTheTrace
     for (int reopened = 0; reopened < 2; ++reopened) {
       SCOPED_TRACE(reopened ? "after a save and reopen" : "after the update");
       EXPECT_EQ(AString(L"Gain*2"), host.Expression(trace));
-      EXPECT_TRUE(ShowsNothingElse(host.Shown(trace), {2, 4, 6, 4, 8, 12}, reopened));
+      EXPECT_TRUE(ShowsNothingElse(host.Shown(trace)));
       if (!reopened) host.SaveAndReopen();
     }
   }
@@ -212,8 +210,8 @@ TEST_F(QuantityRenameReadsTest, ARenameNeverMakesAVariableReadItself) {
     EXPECT_EQ(AString(L"Gain*2"), m_variables->FindOutputVariable(L"V")->GetValueBaseText());
     EXPECT_EQ(AString(L"Gain"), Expression(ofGain));
     EXPECT_EQ(AString(L"V"), Expression(ofV));
-    EXPECT_TRUE(ShowsNothingElse(Shown(ofGain), {1, 2, 3, 2, 4, 6}, reopened));
-    EXPECT_TRUE(ShowsNothingElse(Shown(ofV), {2, 4, 6, 4, 8, 12}, reopened));
+    EXPECT_TRUE(ShowsNothingElse(Shown(ofGain)));
+    EXPECT_TRUE(ShowsNothingElse(Shown(ofV)));
     if (reopened) continue;
     SaveAndReopen();
     EXPECT_EQ(std::vector<AString>{L"The output variable \"V\" has the name of a quantity of the solution \"Run1\": "
