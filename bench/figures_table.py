@@ -18,7 +18,7 @@ def sections(text):
     for part in re.split(r"^== ", text, flags=re.M)[1:]:
         command = part.split("\n", 1)[0]
         for name in ("MachineBench", "BlockTextBench", "ConcreteTraceDataBench", "SimValueCacheFilesBench",
-                     "BlockReadBench", "LinearGrowthBench", "TracesByIDBench", "TraceNamingBench", "CompositePopulationBench",
+                     "BlockReadBench", "LinearGrowthBench", "TracesByIDBench", "TraceNamingBench", "CompositePopulationBench", "OutputVariableChainBench",
                      "statistics_vs_numpy", "import_vs_pandas"):
             if name in command:
                 found[name] = part
@@ -108,6 +108,16 @@ def figures_of(text):
     p = s.get("CompositePopulationBench", "")
     grab(v, "cp_composite", r"^BM_CompositeTrace_median\s+{} ms".format(NUMBER), p)
     grab(v, "cp_plain", r"^BM_ThreePlainTraces_median\s+{} ms".format(NUMBER), p)
+
+    oc = s.get("OutputVariableChainBench", "")
+    for depth in ("20", "40"):
+        grab(v, "ov_double_" + depth, r"^BM_DoublingChain/{}_median\s+{} ns".format(depth, NUMBER), oc)
+        grab(v, "ov_single_" + depth, r"^BM_SingleUseChain/{}_median\s+{} ns".format(depth, NUMBER), oc)
+    for case, key in (("BM_ManyQuantitiesReadChecked", "c_many_checked"), ("BM_ManyQuantitiesRead", "c_many")):
+        # Alternating rounds, each printed alone: their median.
+        times = re.findall(r"^{}/\S+\s+{} ms".format(case, NUMBER), c, re.M)
+        if times:
+            v[key] = statistics.median(float(t) for t in times)
 
     st = s.get("statistics_vs_numpy", "")
     stats, _, hist = st.partition("histogram of")
@@ -215,6 +225,12 @@ def main(paths):
             "faults per trace " + value_text(runs, key + "_small_faults", "", 2) + ", then " +
             value_text(runs, key + "_large_faults", "", 2))
     row("composite", ms("cp_composite"), "plain " + ms("cp_plain"), ratio_text(runs, "cp_composite", "cp_plain"))
+    for depth in ("20", "40"):
+        row("output variables at depth " + depth, "doubling " + value_text(runs, "ov_double_" + depth, " ns", 0),
+            "once " + value_text(runs, "ov_single_" + depth, " ns", 0),
+            ratio_text(runs, "ov_double_" + depth, "ov_single_" + depth))
+    row("cache read of 1 000 quantities", "checked " + ms("c_many_checked", 0), "unchecked " + ms("c_many", 0),
+        ratio_text(runs, "c_many_checked", "c_many"))
     row("statistics (rates)", ms("st_engine"), "numpy " + ms("st_numpy"), ratio_text(runs, "st_numpy", "st_engine"))
     row("histogram (rates)", ms("hi_engine", 2), "numpy " + ms("hi_numpy", 2), ratio_text(runs, "hi_numpy", "hi_engine"),
         "counts the same in {} of {} runs".format(sum(1 for r in runs if r.get("hi_same")), len(runs)))
