@@ -356,7 +356,9 @@ MinorSweepCache* SimValueDataCache::UpdateSweepCache(Variable* sweepVariable, bo
                                                      const std::vector<Variable*>& majorVariables,
                                                      const std::vector<Variable*>& minorVariables,
                                                      const DesignSolutionDefinition& dsd, long versionID,
-                                                     const char* wrongKind, Update update) {
+                                                     const std::vector<long>& quantityIDs, const char* wrongKind,
+                                                     Update update) {
+  if (!KnownQuantities(quantityIDs)) return nullptr;
   SweepCacheSlot slot = FindOrMakeSweepCache(sweepVariable, special, majorVariables, minorVariables, dsd, versionID);
   auto* cache = dynamic_cast<Kind*>(slot.cache);
   if (!cache) {
@@ -383,9 +385,8 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMinorSweepAtCurrVarVal(
     const std::vector<Variable*>& minorVariables, const DesignSolutionDefinition& dsd, long versionID,
     Column& primaryValues, const std::vector<long>& quantityIDs, const std::vector<const Column*>& quantityValues,
     const AString& sourceTag) {
-  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorSweepCache>(
-      sweepVariable, special, majorVariables, minorVariables, dsd, versionID, "0",
+      sweepVariable, special, majorVariables, minorVariables, dsd, versionID, quantityIDs, "0",
       [&](MinorSweepCache& c) { c.Update(primaryValues, false, quantityIDs, quantityValues, sourceTag); });
 }
 
@@ -394,9 +395,8 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMajorPrimaryAtCurrVarVal(
     const std::vector<Variable*>& minorVariables, const DesignSolutionDefinition& dsd, long versionID,
     Column& primaryValues, const std::vector<long>& quantityIDs, const std::vector<const Column*>& quantityValues,
     const AString& sourceTag) {
-  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorSweepCache>(
-      sweepVariable, false, majorVariables, minorVariables, dsd, versionID, "0",
+      sweepVariable, false, majorVariables, minorVariables, dsd, versionID, quantityIDs, "0",
       [&](MinorSweepCache& c) { c.Update(primaryValues, true, quantityIDs, quantityValues, sourceTag); });
 }
 
@@ -406,9 +406,8 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMinorDoubleSpecialSweepAtCurrV
     Column& primaryValues, const std::vector<long>& quantityIDs,
     const std::map<long, const CharColumn*>& interpolationOrders, const std::vector<const Column*>& quantityValues,
     const AString& sourceTag) {
-  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorDoubleSpecialSweepCache>(
-      sweepVariable, true, majorVariables, minorVariables, dsd, versionID,
+      sweepVariable, true, majorVariables, minorVariables, dsd, versionID, quantityIDs,
       "!ACHAR(\"Supported only for minor, special and double-param-type primary\")",
       [&](MinorDoubleSpecialSweepCache& c) {
         c.UpdateSpecial(primaryValues, quantityIDs, interpolationOrders, quantityValues, sourceTag);
@@ -421,9 +420,9 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMinorSpecialSweepWithInterpola
     Column& primaryValues, const std::vector<long>& quantityIDs,
     const std::map<long, const CharColumn*>& interpolationOrders, const std::vector<const Column*>& quantityValues,
     const AString& sourceTag) {
-  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorSpecialSweepCache>(
-      sweepVariable, true, majorVariables, minorVariables, dsd, versionID, "0", [&](MinorSpecialSweepCache& c) {
+      sweepVariable, true, majorVariables, minorVariables, dsd, versionID, quantityIDs, "0",
+      [&](MinorSpecialSweepCache& c) {
         c.UpdateWithInterpolationOrders(primaryValues, quantityIDs, interpolationOrders, quantityValues, sourceTag);
       });
 }
@@ -433,9 +432,9 @@ MinorSweepCache* SimValueDataCache::UpdateCacheForMinorSpecialSweepWithPerQuanti
     const std::vector<Variable*>& minorVariables, const DesignSolutionDefinition& dsd, long versionID,
     Column& commonPrimary, const std::vector<long>& quantityIDs, const std::map<long, Column*>& perQuantityPrimaries,
     const std::vector<const Column*>& quantityValues, const AString& sourceTag) {
-  if (!KnownQuantities(quantityIDs)) return nullptr;
   return UpdateSweepCache<MinorSpecialSweepCache>(
-      sweepVariable, true, majorVariables, minorVariables, dsd, versionID, "0", [&](MinorSpecialSweepCache& c) {
+      sweepVariable, true, majorVariables, minorVariables, dsd, versionID, quantityIDs, "0",
+      [&](MinorSpecialSweepCache& c) {
         c.UpdateWithPerQuantityPrimaries(commonPrimary, quantityIDs, perQuantityPrimaries, quantityValues, sourceTag);
       });
 }

@@ -128,15 +128,15 @@ private:
   MinorSweepCache* Settle(SweepCacheSlot& slot);
   // Drops a cache made for the call that turned out to be of the wrong kind.
   static void Discard(SweepCacheSlot& slot);
-  // The steps of every update: finds or makes the sweep cache, casts it to the kind the update
-  // needs (raising `wrongKind` and discarding it when it is another), lets `update` fill it and
-  // settles it. Null when there is no cache of that kind.
+  // The steps of every update: refuses a push under an unknown quantity ID, finds or makes the
+  // sweep cache, casts it to the kind the update needs (raising `wrongKind` and discarding it when
+  // it is another), lets `update` fill it and settles it. Null when there is no cache of that kind.
   template <class Kind, class Update>
   MinorSweepCache* UpdateSweepCache(Variable* sweepVariable, bool special,
                                     const std::vector<Variable*>& majorVariables,
                                     const std::vector<Variable*>& minorVariables,
-                                    const DesignSolutionDefinition& dsd, long versionID, const char* wrongKind,
-                                    Update update);
+                                    const DesignSolutionDefinition& dsd, long versionID,
+                                    const std::vector<long>& quantityIDs, const char* wrongKind, Update update);
   // Whether every ID of a push is one the quantity information issued; a soft assertion when not,
   // and the push is refused.
   bool KnownQuantities(const std::vector<long>& quantityIDs) const;

@@ -26,7 +26,6 @@ public:
 private:
   void ReparseWhileChanging(IValueParser* parser, IVariableNameSpaceSetupper* setupper);
 
-
   std::vector<ContextVariable*> m_activated;  // not owned
   std::set<const ContextVariable*> m_succeeded;
   std::set<const ContextVariable*> m_failed;
