@@ -1,8 +1,6 @@
 #include "quantities/OutputVariableMgr.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -653,7 +651,7 @@ bool OutputVariableMgr::IsNameHeldUnderAnotherID(const OutputVariable& read) con
 }
 
 void OutputVariableMgr::TellOfReadVariables(const std::vector<long>& ids) const {
-  const std::set<const OutputVariable*> onCycles = VariablesOnCycles();
+  const std::set<const OutputVariable*> onCycles = OutputVariableNesting::OnCycles(HeldVariables());
   for (long id : ids) {
     const OutputVariable* variable = GetOutputVariable(id);
     if (!variable) continue;
@@ -668,73 +666,6 @@ void OutputVariableMgr::TellOfReadVariables(const std::vector<long>& ids) const 
                                                   L"\" has the name of a quantity of the solution \"" + solution +
                                                   L"\": expressions read the output variable, not the quantity.");
   }
-}
-
-std::vector<const OutputVariable*> OutputVariableMgr::VariablesReadBy(const OutputVariable& variable) const {
-  std::vector<AString> labels;
-  {
-    MessageQueueRestorer hold(GlobalMessageHandler(), false);
-    ExpressionParser::GetAlienLabels(variable.GetValueBaseText(), {}, labels);
-  }
-  std::vector<const OutputVariable*> read;
-  for (const AString& label : labels)
-    if (const OutputVariable* other = FindOutputVariable(label)) read.push_back(other);
-  return read;
-}
-
-std::set<const OutputVariable*> OutputVariableMgr::VariablesOnCycles() const {
-  // Strongly connected components without recursion, each text parsed once: a file may hold long
-  // chains and wide webs of variables.
-  std::map<const OutputVariable*, std::vector<const OutputVariable*>> reads;
-  for (const auto& entry : m_variables) reads[entry.second] = VariablesReadBy(*entry.second);
-  struct Mark {
-    size_t index = 0, low = 0;
-    bool onStack = false;
-  };
-  std::map<const OutputVariable*, Mark> marks;
-  std::vector<const OutputVariable*> stack;
-  std::set<const OutputVariable*> onCycles;
-  size_t next = 1;
-  for (const auto& root : reads) {
-    if (marks[root.first].index != 0) continue;
-    std::vector<std::pair<const OutputVariable*, size_t>> walk{{root.first, 0}};  // variable, next edge
-    while (!walk.empty()) {
-      const OutputVariable* v = walk.back().first;
-      Mark& mv = marks[v];
-      if (walk.back().second == 0 && mv.index == 0) {
-        mv.index = mv.low = next++;
-        mv.onStack = true;
-        stack.push_back(v);
-      }
-      const std::vector<const OutputVariable*>& edges = reads[v];
-      if (walk.back().second < edges.size()) {
-        const OutputVariable* w = edges[walk.back().second++];
-        Mark& mw = marks[w];
-        if (mw.index == 0)
-          walk.push_back({w, 0});
-        else if (mw.onStack)
-          mv.low = std::min(mv.low, mw.index);
-        continue;
-      }
-      walk.pop_back();
-      if (!walk.empty()) {
-        Mark& parent = marks[walk.back().first];
-        parent.low = std::min(parent.low, mv.low);
-      }
-      if (mv.low != mv.index) continue;
-      std::vector<const OutputVariable*> component;
-      const OutputVariable* w = nullptr;
-      do {
-        w = stack.back();
-        stack.pop_back();
-        marks[w].onStack = false;
-        component.push_back(w);
-      } while (w != v);
-      const bool readsItself = std::find(edges.begin(), edges.end(), v) != edges.end();
-      if (component.size() > 1 || readsItself) onCycles.insert(component.begin(), component.end());
-    }
-  }
-  return onCycles;
 }
 
 void OutputVariableMgr::AdvanceIDServerPastHeld() {

@@ -99,10 +99,6 @@ private:
   // defines an output variable of it).
   bool FindSolutionNaming(AString& solutionName, const AString& name, bool alsoSolutionVariables) const;
   bool IsNameHeldUnderAnotherID(const OutputVariable& read) const;
-  // The held variables whose names the variable's text uses.
-  std::vector<const OutputVariable*> VariablesReadBy(const OutputVariable& variable) const;
-  // The held variables that refer to themselves, directly or through others.
-  std::set<const OutputVariable*> VariablesOnCycles() const;
   void RemoveVariablesDefinedIn(const OutputVariableMgr& target);
   // Drops, after an assertion, each variable whose name the target holds with another type: a
   // paste must not add a second variable of a name the target holds.

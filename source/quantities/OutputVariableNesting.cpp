@@ -1,5 +1,6 @@
 #include "quantities/OutputVariableNesting.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -88,21 +89,37 @@ bool NestsTooDeep(const OutputVariable& variable, const std::set<OutputVariable*
   return parses;
 }
 
+VariablesByName ByName(const std::vector<OutputVariable*>& variables) {
+  VariablesByName byName;
+  for (OutputVariable* v : variables) byName.emplace(v->GetName(), v);
+  return byName;
+}
+
+// Per variable whose text parses, in the order given, the variables that it names, itself
+// included when it does.
+std::vector<std::pair<OutputVariable*, std::set<OutputVariable*>>> UsesOf(
+    const std::vector<OutputVariable*>& variables, const VariablesByName& byName) {
+  std::vector<std::pair<OutputVariable*, std::set<OutputVariable*>>> uses;
+  for (OutputVariable* v : variables) {
+    LeafParser names(byName, false);
+    if (Parse(*v, names, nullptr)) uses.emplace_back(v, names.Used());
+  }
+  return uses;
+}
+
 }  // namespace
 
 std::vector<OutputVariable*> OutputVariableNesting::Measure(const std::vector<OutputVariable*>& variables) {
-  VariablesByName byName;
-  for (OutputVariable* v : variables) byName.emplace(v->GetName(), v);
+  const VariablesByName byName = ByName(variables);
 
   // Counted in an order where each variable comes after those that it uses, without recursion:
   // a file may hold a chain of any length.
   std::map<OutputVariable*, std::set<OutputVariable*>> waitingFor;
   std::map<OutputVariable*, std::vector<OutputVariable*>> usedBy;
   std::vector<OutputVariable*> ready;
-  for (OutputVariable* v : variables) {
-    LeafParser names(byName, false);
-    if (!Parse(*v, names, nullptr)) continue;
-    std::set<OutputVariable*> used = names.Used();
+  for (auto& entry : UsesOf(variables, byName)) {
+    OutputVariable* v = entry.first;
+    std::set<OutputVariable*> used = std::move(entry.second);
     used.erase(v);
     for (OutputVariable* u : used) usedBy[u].push_back(v);
     if (used.empty()) ready.push_back(v);
@@ -125,6 +142,61 @@ std::vector<OutputVariable*> OutputVariableNesting::Measure(const std::vector<Ou
     }
   }
   return tooDeep;
+}
+
+std::set<const OutputVariable*> OutputVariableNesting::OnCycles(const std::vector<OutputVariable*>& variables) {
+  // Strongly connected components, found without recursion.
+  std::map<const OutputVariable*, std::vector<const OutputVariable*>> reads;
+  for (const auto& entry : UsesOf(variables, ByName(variables)))
+    reads[entry.first].assign(entry.second.begin(), entry.second.end());
+  struct Mark {
+    size_t index = 0, low = 0;
+    bool onStack = false;
+  };
+  std::map<const OutputVariable*, Mark> marks;
+  std::vector<const OutputVariable*> stack;
+  std::set<const OutputVariable*> onCycles;
+  size_t next = 1;
+  for (const auto& root : reads) {
+    if (marks[root.first].index != 0) continue;
+    std::vector<std::pair<const OutputVariable*, size_t>> walk{{root.first, 0}};  // variable, next edge
+    while (!walk.empty()) {
+      const OutputVariable* v = walk.back().first;
+      Mark& mv = marks[v];
+      if (walk.back().second == 0 && mv.index == 0) {
+        mv.index = mv.low = next++;
+        mv.onStack = true;
+        stack.push_back(v);
+      }
+      const std::vector<const OutputVariable*>& edges = reads[v];
+      if (walk.back().second < edges.size()) {
+        const OutputVariable* w = edges[walk.back().second++];
+        Mark& mw = marks[w];
+        if (mw.index == 0)
+          walk.push_back({w, 0});
+        else if (mw.onStack)
+          mv.low = std::min(mv.low, mw.index);
+        continue;
+      }
+      walk.pop_back();
+      if (!walk.empty()) {
+        Mark& parent = marks[walk.back().first];
+        parent.low = std::min(parent.low, mv.low);
+      }
+      if (mv.low != mv.index) continue;
+      std::vector<const OutputVariable*> component;
+      const OutputVariable* w = nullptr;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        marks[w].onStack = false;
+        component.push_back(w);
+      } while (w != v);
+      const bool readsItself = std::find(edges.begin(), edges.end(), v) != edges.end();
+      if (component.size() > 1 || readsItself) onCycles.insert(component.begin(), component.end());
+    }
+  }
+  return onCycles;
 }
 
 }  // namespace rep

@@ -1,6 +1,8 @@
-// How deep output variables nest, counted through the variables that they use.
+// How output variables use each other: how deep they nest, counted through the variables that
+// they use, and which of them refer to themselves.
 #pragma once
 
+#include <set>
 #include <vector>
 
 class OutputVariable;
@@ -18,6 +20,9 @@ public:
   // after the variables that it uses. A name is looked up without regard to case, the first of
   // `variables` that has it.
   static std::vector<OutputVariable*> Measure(const std::vector<OutputVariable*>& variables);
+  // The variables that refer to themselves, directly or through others (a variable that only uses
+  // such a cycle is not one of them); names are looked up as for Measure.
+  static std::set<const OutputVariable*> OnCycles(const std::vector<OutputVariable*>& variables);
 };
 
 }  // namespace rep
