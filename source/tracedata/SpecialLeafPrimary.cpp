@@ -67,15 +67,16 @@ SpecialLeafPrimary::SpecialLeafPrimary(const MinorSweepCache* cache, const std::
   }
   m_column = m_merged.get();
 
-  std::vector<long> held;
-  cache->GetQuantityIDs(held);
-  for (long id : held) {
-    if (!ids.count(id)) continue;
+  // Quantities without a primary of their own all have the sweep column's rows: keyed once.
+  const postp::ValueKeyIndex sweepKeys = sweep ? KeysOf(*sweep) : postp::ValueKeyIndex();
+  for (long id : ids) {
+    if (!cache->HasQuantity(id)) continue;
     const Column* own = cache->GetQuantityPrimary(id);
     const Column* rowsOf = own ? own : sweep;
     std::vector<int> rows(points.size(), -1);
     if (rowsOf) {
-      const postp::ValueKeyIndex index = KeysOf(*rowsOf);
+      const postp::ValueKeyIndex ownKeys = own ? KeysOf(*own) : postp::ValueKeyIndex();
+      const postp::ValueKeyIndex& index = own ? ownKeys : sweepKeys;
       for (size_t p = 0; p < points.size(); ++p) rows[p] = index.Find(points[p]);
     }
     bool same = rowsOf && rowsOf->GetCount() == rows.size();
