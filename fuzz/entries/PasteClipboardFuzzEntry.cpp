@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -160,51 +161,86 @@ bool Arrived(const TraceShown& read, const TraceShown& arrived, bool renamable) 
   return renamable ? NamedAfter(arrived.name, read.name) : read.name == arrived.name;
 }
 
-// Every trace of the clipboard report arrived, in its order, but those let go with a message,
-// each of which is taken out of `letGo`.
-bool EveryTraceArrived(const std::pair<AString, std::vector<TraceShown>>& read, const std::vector<TraceShown>& arrived,
-                       size_t& next, std::multiset<AString>& letGo, bool renamable) {
-  for (const TraceShown& trace : read.second) {
-    if (next < arrived.size() && Arrived(trace, arrived[next], renamable)) {
-      ++next;
-      continue;
+// A clipboard trace and the place it may arrive in: which report its copy belongs to.
+struct Expected {
+  const TraceShown* trace;
+  AString key;  // "Report:Trace", as a let-go message names it
+  size_t place;
+};
+
+// A trace that arrived, with the place it was pasted into.
+struct Landed {
+  const TraceShown* trace;
+  size_t place;
+};
+
+// Searches for a pairing in which every clipboard trace, in its order, either arrived in its place
+// or was let go with a message, and every trace that arrived is paired. A name taken after another
+// (T1 after T) makes a greedy pairing fail where a sound one exists, so both ways are tried; the
+// states already seen to fail are remembered, which keeps the search polynomial for repeated names.
+class Pairing {
+public:
+  Pairing(const std::vector<Expected>& expected, const std::vector<Landed>& landed, bool renamable)
+      : m_expected(expected), m_landed(landed), m_renamable(renamable) {}
+
+  bool Find(std::multiset<AString> letGo) { return Find(0, 0, letGo); }
+
+private:
+  bool Find(size_t i, size_t next, std::multiset<AString>& letGo) {
+    if (i == m_expected.size()) return next == m_landed.size() && letGo.empty();
+    auto state = std::make_tuple(i, next, letGo);
+    if (m_failed.count(state)) return false;
+    const Expected& e = m_expected[i];
+    auto named = letGo.find(e.key);
+    if (named != letGo.end()) {
+      letGo.erase(named);
+      const bool found = Find(i + 1, next, letGo);
+      letGo.insert(e.key);
+      if (found) return true;
     }
-    auto named = letGo.find(read.first + L":" + trace.name);
-    if (named == letGo.end()) return false;
-    letGo.erase(named);
+    if (next < m_landed.size() && m_landed[next].place == e.place && Arrived(*e.trace, *m_landed[next].trace, m_renamable) &&
+        Find(i + 1, next + 1, letGo))
+      return true;
+    m_failed.insert(std::move(state));
+    return false;
   }
-  return true;
-}
+
+  const std::vector<Expected>& m_expected;
+  const std::vector<Landed>& m_landed;
+  bool m_renamable;
+  std::set<std::tuple<size_t, size_t, std::multiset<AString>>> m_failed;
+};
 
 // Pasted as reports: a new report for each clipboard report, holding its traces. Pasted as traces:
 // the traces of every clipboard report, one after another, after those the report held.
 bool EveryTraceArrived(const ClipboardReports& read, const Reports& before, const rep::ReportManager& mgr,
-                       long reportID, bool asReports, std::multiset<AString> letGo) {
+                       long reportID, bool asReports, const std::multiset<AString>& letGo) {
   const std::vector<rep::ReportDefinition*> reports(mgr.GetReports().begin(), mgr.GetReports().end());
+  std::vector<Expected> expected;
+  for (size_t r = 0; r < read.size(); ++r)
+    for (const TraceShown& trace : read[r].second)
+      expected.push_back({&trace, read[r].first + L":" + trace.name, asReports ? r : 0});
+  std::vector<std::vector<TraceShown>> arrived;
   if (asReports) {
     if (reports.size() != before.size() + read.size()) return false;
-    for (size_t i = 0; i < read.size(); ++i) {
-      const std::vector<TraceShown> arrived = Shown(*reports[before.size() + i]);
-      size_t next = 0;
-      if (!EveryTraceArrived(read[i], arrived, next, letGo, false) || next != arrived.size()) return false;
-    }
-    return letGo.empty();
+    for (size_t i = 0; i < read.size(); ++i) arrived.push_back(Shown(*reports[before.size() + i]));
+  } else {
+    const rep::ReportDefinition* target = nullptr;
+    size_t held = 0;
+    for (size_t i = 0; i < reports.size() && i < before.size(); ++i)
+      if (reports[i]->GetReportID() == reportID) {
+        target = reports[i];
+        held = before[i].second.size();
+      }
+    if (!target) return false;
+    arrived.push_back(Shown(*target));
+    if (arrived.back().size() < held) return false;
+    arrived.back().erase(arrived.back().begin(), arrived.back().begin() + static_cast<std::ptrdiff_t>(held));
   }
-  const rep::ReportDefinition* target = nullptr;
-  size_t held = 0;
-  for (size_t i = 0; i < reports.size() && i < before.size(); ++i)
-    if (reports[i]->GetReportID() == reportID) {
-      target = reports[i];
-      held = before[i].second.size();
-    }
-  if (!target) return false;
-  std::vector<TraceShown> arrived = Shown(*target);
-  if (arrived.size() < held) return false;
-  arrived.erase(arrived.begin(), arrived.begin() + held);
-  size_t next = 0;
-  for (const auto& report : read)
-    if (!EveryTraceArrived(report, arrived, next, letGo, true)) return false;
-  return next == arrived.size() && letGo.empty();
+  std::vector<Landed> landed;
+  for (size_t place = 0; place < arrived.size(); ++place)
+    for (const TraceShown& trace : arrived[place]) landed.push_back({&trace, place});
+  return Pairing(expected, landed, !asReports).Find(letGo);
 }
 
 // The project as the manager writes it, but for the state of its ID servers: IDs handed out stay

@@ -531,6 +531,36 @@ TEST_F(CacheFilesTest, AMinorFileLargerThanOneCanBeIsRefusedUnread) {
   EXPECT_EQ(L"cannot read " + FullPath(huge) + L": larger than a minor-cache file can be", error);
 }
 
+// A minor file larger than one can be is not written: the save fails, says which file and why, and
+// the previous save stays whole. The limit is lowered just below the size of today's files.
+TEST_F(CacheFilesTest, AMinorFileLargerThanOneCanBeIsNotWritten) {
+  Push(1, 1, 10);
+  Push(2, 1, 20);
+  io::CBlock previous;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(previous));
+  const size_t largest = reptest::ReadFileBytes(FullPath(FindMinors(1, 1)->GetCacheFile()).ToUtf8()).size();
+  const auto before = FolderFiles();
+  Push(1, 1, 100);
+  Push(2, 1, 200);
+  io::CBlock project;
+  io::ForgetSaveFailure();
+  bool saved = true;
+  {
+    MinorVVsCache::LargestFileScope lowered(largest - 1);
+    saved = m_cache.WriteCacheFiles(project);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
+  EXPECT_NE(std::string::npos, io::LastSaveFailure().find(": larger than a minor-cache file can be"))
+      << io::LastSaveFailure();
+  EXPECT_EQ(before, FolderFiles()) << "nothing is left behind";
+
+  rep::SimValueDataCache reopened(&m_host);
+  reopened.ReadCacheFiles(previous);
+  EXPECT_EQ((std::vector<double>{11, 12, 13}), Values(FindIn(reopened, 1, 1), m_gain));
+  EXPECT_EQ((std::vector<double>{21, 22, 23}), Values(FindIn(reopened, 2, 1), m_gain));
+}
+
 // A push under an ID the quantity information never issued (the one asked for a quantity the
 // solution does not know among them) is refused: in a file it would make a reader refuse every
 // other value of that file.

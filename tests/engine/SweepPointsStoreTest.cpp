@@ -151,15 +151,33 @@ protected:
   PooledSolution* m_live = nullptr;  // in m_solutionStorage
 };
 
+// Both ways the host tells the cache after it deleted a solution: the command that did it (slot 10)
+// or the sweep of obsolete versions (slot 11).
 TEST_F(PooledHostTest, ASolutionMadeInTheStorageOfADeletedOneShowsItsOwnPoints) {
-  EXPECT_EQ(std::vector<double>({1, 2, 3, 2, 4, 6}), ShowS(MakeSolution(12, 1)));
+  struct Case {
+    const char* told;
+    void (*tell)(rep::SimValueDataCache&);
+  };
+  const Case cases[] = {
+      {"the deleting command", [](rep::SimValueDataCache& cache) {
+         VelmorCommand deletion;
+         cache.DeleteEntriesFlaggedBySolutionManager(&deletion);
+       }},
+      {"obsolete versions", [](rep::SimValueDataCache& cache) { cache.DeleteEntriesOfObsoleteVersions(); }},
+  };
+  long id = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    EXPECT_EQ(std::vector<double>({1, 2, 3, 2, 4, 6}), ShowS(MakeSolution(id++, 1)));
 
-  // The host deletes the solution, tells the cache under the command, and pools the storage.
-  VelmorCommand deletion;
-  DeleteSolution();
-  m_cache.DeleteEntriesFlaggedBySolutionManager(&deletion);
-  PooledSolution& next = MakeSolution(13, 10);
-  EXPECT_EQ(std::vector<double>({10, 20, 30, 20, 40, 60}), ShowS(next));
+    // The host deletes the solution, tells the cache, and pools the storage.
+    DeleteSolution();
+    c.tell(m_cache);
+    PooledSolution& next = MakeSolution(id++, 10);
+    EXPECT_EQ(std::vector<double>({10, 20, 30, 20, 40, 60}), ShowS(next));
+    DeleteSolution();
+    c.tell(m_cache);
+  }
 }
 
 }  // namespace

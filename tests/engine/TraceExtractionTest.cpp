@@ -177,6 +177,7 @@ TEST_F(TraceExtractionTest, APartialResultIsNoSuccess) {
     ASSERT_EQ(1u, results[0]->GetNumCurves());
     EXPECT_EQ(3u, results[0]->GetNumPointsInCurve(0));
     EXPECT_EQ(c.messages, orvex::test::Messages().DeliveredIDs());
+    ASSERT_FALSE(orvex::test::Messages().Delivered().empty()) << "the partial extraction is told";
     const VelmorMessage& last = orvex::test::Messages().Delivered().back();
     EXPECT_EQ(1, last.GetSeverity());
     EXPECT_EQ(std::vector<AString>{partial}, last.GetArgs());

@@ -32,6 +32,19 @@ void ResetInvalidations() { s_invalidations = 0; }
 
 const bool s_registered = orvex::test::RegisterGlobalState({"minor caches", &ResetInvalidations, nullptr});
 
+size_t s_largestFile = MinorVVsCache::kLargestFile;
+
+void ResetLargestFile() { s_largestFile = MinorVVsCache::kLargestFile; }
+
+std::string LargestFileLowered() {
+  if (s_largestFile == MinorVVsCache::kLargestFile) return std::string();
+  ResetLargestFile();
+  return "MinorVVsCache::LargestFileScope still open";
+}
+
+const bool s_registeredLargest =
+    orvex::test::RegisterGlobalState({"minor cache file limit", &ResetLargestFile, &LargestFileLowered});
+
 const wchar_t kDirectory[] = L"svcache";
 const wchar_t kPrefix[] = L"MVC";
 const wchar_t kTopBlock[] = L"MinorVVsCache";
@@ -360,12 +373,23 @@ bool MinorVVsCache::WriteToFreshFile(const AString& name) {
   return WriteFile(true);
 }
 
+size_t MinorVVsCache::GetLargestFile() { return s_largestFile; }
+
+MinorVVsCache::LargestFileScope::LargestFileScope(size_t bytes) : m_prev(s_largestFile), m_mine(bytes) {
+  s_largestFile = bytes;
+}
+
+MinorVVsCache::LargestFileScope::~LargestFileScope() {
+  ORVEX_ASSERT(s_largestFile == m_mine && "a nested limit was not put back");
+  s_largestFile = m_prev;
+}
+
 bool MinorVVsCache::WriteFile(bool fresh) {
   LongFileName path;
   m_service->GetFullPath(path, kDirectory, m_file);
   std::string bytes;
   WriteToBytes(bytes);
-  if (bytes.size() > kLargestFile) {
+  if (bytes.size() > GetLargestFile()) {
     io::SetSaveFailure(path.ToNarrow(), "larger than a minor-cache file can be");
     return false;
   }
@@ -393,7 +417,7 @@ bool MinorVVsCache::Read(AString* error, const KnownQuantity& known) {
   const long size = read ? std::ftell(f) : -1;
   read = read && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
   // The size is the file's word, not the writer's: a damaged or planted file may claim any.
-  const bool tooLarge = read && static_cast<unsigned long>(size) > kLargestFile;
+  const bool tooLarge = read && static_cast<unsigned long>(size) > GetLargestFile();
   std::unique_ptr<uint64_t[]> bytes;
   if (read && !tooLarge) bytes.reset(new (std::nothrow) uint64_t[static_cast<size_t>(size) / 8 + 1]);
   read = read && bytes && std::fread(bytes.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);

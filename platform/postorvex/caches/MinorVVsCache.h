@@ -60,6 +60,20 @@ public:
 
   // The largest file this cache writes; a larger one is refused unread.
   static constexpr size_t kLargestFile = size_t(4) << 30;
+  // kLargestFile, or the lower limit of a LargestFileScope that is open.
+  static size_t GetLargestFile();
+  // Lowers the largest file while it lives, so that a refusal is seen without gigabytes on disk.
+  class LargestFileScope {
+  public:
+    explicit LargestFileScope(size_t bytes);
+    ~LargestFileScope();
+    LargestFileScope(const LargestFileScope&) = delete;
+    LargestFileScope& operator=(const LargestFileScope&) = delete;
+
+  private:
+    size_t m_prev;  // put back when the scope ends
+    size_t m_mine;
+  };
 
   // Names the file once through the service (folder "svcache", prefix "MVC") and writes it.
   // False when there is no service, no name can be made or the file cannot be written.
