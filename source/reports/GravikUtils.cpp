@@ -737,8 +737,9 @@ AbstractSubsweepDefParams* CreateSubsweepSelecting(SweepBase& sweep, const Value
 }
 
 // The first member's value at the point that the variation names through the members of a
-// synchronized sweep; on a special sweep the point may lie between two of the sweep's points.
-// False when the members name different points or none of the sweep's; true when none is named.
+// synchronized sweep; on a special sweep the point may lie between two of the sweep's points. The
+// first member's own value is taken as it stands. False when the members name different points, or
+// a later member names none of the sweep's; true when none is named.
 bool FirstMemberValue(Value& out, bool& named, const VariableValues& variation, const SynchronizedSweep& sweep) {
   Variable* first = sweep.GetVariable(0);
   named = false;
@@ -749,9 +750,9 @@ bool FirstMemberValue(Value& out, bool& named, const VariableValues& variation, 
     for (unsigned j = 0; sweep.GetVariable(j); ++j)
       member = member || sweep.GetVariable(j)->GetName().CompareNoCase(entry.first->GetName()) == 0;
     if (!member) continue;
-    double si = 0.0;
-    if (!sweep.GetFirstMemberSI(entry.first->GetName(), entry.second.GetSIComplexValue().real(),
-                                sweep.IsSpecialSweep(), si))
+    double si = entry.second.GetSIComplexValue().real();
+    if (first->GetName().CompareNoCase(entry.first->GetName()) != 0 &&
+        !sweep.GetFirstMemberSI(entry.first->GetName(), si, sweep.IsSpecialSweep(), si))
       return false;
     if (named && !SynchronizedSweep::IsSameValue(si, agreed)) return false;
     agreed = si;

@@ -19,6 +19,7 @@
 #include "postorvex/sweeps/AbstractSubsweepDefParams.h"
 #include "postorvex/sweeps/SubsweepDefParamsContainer.h"
 #include "postorvex/sweeps/SubsweepDefParamsFactory.h"
+#include "postorvex/sweeps/SelectableSubsweepDefParams.h"
 #include "postorvex/sweeps/SubsweepsAdapter.h"
 #include "postorvex/sweeps/Sweep.h"
 #include "postorvex/sweeps/SynchronizedSubsweepDefParams.h"
@@ -67,13 +68,8 @@ protected:
     s.AddQuantity(L"QY", ValueState(1, 15, 1), [y](const VariableValues& at) {
       return AComplex<double>(1000 + at.GetVariableValue(y)->GetValue(), 0.0);
     });
-    auto member = [](Variable* v, const std::vector<double>& values) {
-      auto* column = new DoubleColumn(Units::kNoUnit);
-      column->AppendValues(values);
-      return new Sweep(v->GetName(), v, column);
-    };
     s.AddSweep(std::make_unique<SynchronizedSweep>(
-        std::vector<Sweep*>{member(x, {1, 2, 3}), member(y, {30, 20, 10}), member(z, {5, 6, 7})},
+        std::vector<Sweep*>{Member(x, {1, 2, 3}), Member(y, {30, 20, 10}), Member(z, {5, 6, 7})},
         road == Road::kSpecial));
     s.AddSweep(p, {1});
     const std::vector<double> majors = road == Road::kMajor ? std::vector<double>{1, 2, 3} : std::vector<double>{0};
@@ -83,6 +79,26 @@ protected:
       if (road == Road::kMajor) point.SetVariableValue(x, Value(xv, Units::kNoUnit));
       s.AddInstance(point);
     }
+  }
+
+  static Sweep* Member(Variable* v, const std::vector<double>& values) {
+    auto* column = new DoubleColumn(Units::kNoUnit);
+    column->AppendValues(values);
+    return new Sweep(v->GetName(), v, column);
+  }
+
+  // The default subsweep of each named sweep of a solution, every value.
+  SubsweepDefParamsContainer DefaultSubsweeps(long solutionID, const std::vector<const wchar_t*>& names) {
+    SubsweepDefParamsContainer defs;
+    for (const wchar_t* name : names) {
+      AbstractSubsweepDefParams* def =
+          m_solutions.FindSolution(solutionID)->GetSweepOfVariable(name, SimValueContext(), 1)
+              ->CreateDefaultSubsweepDefParams();
+      if (auto* selectable = dynamic_cast<SelectableSubsweepDefParams*>(def))
+        selectable->SetSubsweepDefChoiceType(rep::kAllValuesChoice);
+      defs.PushBackAndOwn(def);
+    }
+    return defs;
   }
 
   static DesignSolutionDefinition Dsd(long solutionID) {
@@ -106,15 +122,18 @@ protected:
 
   // Shows the expressions over the synchronized sweep in a report of their own and updates them.
   void Show(Road road, const std::vector<AString>& expressions, const AString& member = L"X") {
-    const rep::PointsetDefinition pointset(Subsweeps(road, member), {});
-    rep::TraceDefinition trace(Mgr(), expressions, Dsd(SolutionOf(road)), pointset, ExtTraceInfo(), 1, nullptr);
+    ShowOver(SolutionOf(road), Subsweeps(road, member), expressions);
+  }
+  // The expressions over the given subsweeps of a solution.
+  void ShowOver(long solutionID, const SubsweepDefParamsContainer& subsweeps, const std::vector<AString>& expressions) {
+    const rep::PointsetDefinition pointset(subsweeps, {});
+    rep::TraceDefinition trace(Mgr(), expressions, Dsd(solutionID), pointset, ExtTraceInfo(), 1, nullptr);
     std::vector<long> ids;
     Report(AddReport(AString::Format(L"R%d", ++m_reports), {&trace})).GetTraceIDs(ids);
     m_traceID = ids.at(0);
     auto* td = dynamic_cast<rep::TraceDefinition*>(Mgr().GetTraceDefinition(m_traceID));
-    m_data = std::make_unique<rep::TraceData>(
-        *Mgr().GetDataManager(), m_traceID, td->GetVersionID(),
-        rep::GetVersionIDForPostprocessing(&m_solutions, Dsd(SolutionOf(road))));
+    m_data = std::make_unique<rep::TraceData>(*Mgr().GetDataManager(), m_traceID, td->GetVersionID(),
+                                              rep::GetVersionIDForPostprocessing(&m_solutions, Dsd(solutionID)));
     m_data->SetNeedsUpdate(true);
     rep::CentUpdTraceDefObject* object = m_data->GetCentralizedUpdateObject(false);
     ASSERT_TRUE(object);
@@ -211,6 +230,68 @@ TEST_F(SynchronizedSweepTest, AMemberIsNotAConstant) {
   EXPECT_TRUE(constants.HasVariable(s.FindVariable(L"M")));
 }
 
+// Held: a synchronized sweep that is not the primary gives one curve per point, keyed by its first
+// member, and each member keeps its own value along its curve.
+TEST_F(SynchronizedSweepTest, CurvesOverTheSweepAreKeyedByPoint) {
+  refhost::ReferenceSolution& s = m_solutions.AddSolution(13, L"Curves");
+  s.AddSupportedReportType(1);
+  Variable* f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
+  Variable* x = s.AddVariable(L"X", Value(2.0, Units::kNoUnit), false);
+  Variable* y = s.AddVariable(L"Y", Value(20.0, Units::kNoUnit), false);
+  s.AddQuantity(L"QX", ValueState(1, 15, 1), [x, f](const VariableValues& at) {
+    return AComplex<double>(100 * at.GetVariableValue(x)->GetValue() + at.GetVariableValue(f)->GetValue(), 0.0);
+  });
+  s.AddSweep(f, {1, 2});
+  s.AddSweep(std::make_unique<SynchronizedSweep>(std::vector<Sweep*>{Member(x, {1, 2, 3}), Member(y, {30, 20, 10})}));
+  s.AddInstance(VariableValues());
+  ShowOver(13, DefaultSubsweeps(13, {L"F", L"X"}), {L"F", L"QX", L"Y"});
+  ASSERT_EQ(3u, m_data->GetNumCurves());
+  for (unsigned curve = 0; curve < 3; ++curve) {
+    SCOPED_TRACE(curve);
+    EXPECT_EQ(AString::Format(L"X=%d", curve + 1), m_data->GetCurveVariationKey(curve, false));
+    ASSERT_EQ(2u, m_data->GetNumPointsInCurve(curve));
+    for (unsigned k = 0; k < 2; ++k) {
+      const size_t row = m_data->GetCurveOffset(curve) + k;
+      EXPECT_EQ(100.0 * (curve + 1) + k + 1, Component(1).at(row));
+      EXPECT_EQ(30.0 - 10 * curve, Component(2).at(row));
+    }
+  }
+  EXPECT_NO_SOFT_ASSERT();
+}
+
+// Held: a synchronized sweep of one member, or with a member shorter than the first, breaks nothing:
+// where a member has no value of the point, it shows none.
+TEST_F(SynchronizedSweepTest, OddMemberCountsBreakNothing) {
+  refhost::ReferenceSolution& s = m_solutions.AddSolution(13, L"Odd");
+  s.AddSupportedReportType(1);
+  Variable* w = s.AddVariable(L"W", Value(1.0, Units::kNoUnit), false);
+  Variable* x = s.AddVariable(L"X", Value(2.0, Units::kNoUnit), false);
+  Variable* y = s.AddVariable(L"Y", Value(20.0, Units::kNoUnit), false);
+  s.AddQuantity(L"QW", ValueState(1, 15, 1), [w](const VariableValues& at) {
+    return AComplex<double>(10 * at.GetVariableValue(w)->GetValue(), 0.0);
+  });
+  s.AddSweep(std::make_unique<SynchronizedSweep>(std::vector<Sweep*>{Member(w, {1, 2, 3})}));
+  s.AddSweep(std::make_unique<SynchronizedSweep>(std::vector<Sweep*>{Member(x, {1, 2, 3}), Member(y, {30, 20})}));
+  EXPECT_SOFT_ASSERT("m_members.empty()||HaveEqualCounts(m_members)");
+  s.AddInstance(VariableValues());
+
+  ShowOver(13, DefaultSubsweeps(13, {L"W"}), {L"W", L"QW"});
+  EXPECT_EQ((std::vector<double>{1, 2, 3}), Component(0));
+  EXPECT_EQ((std::vector<double>{10, 20, 30}), Component(1));
+  ShowOver(13, DefaultSubsweeps(13, {L"X"}), {L"X", L"Y"});
+  const std::vector<double> ys = Component(1);
+  ASSERT_EQ(3u, ys.size());
+  EXPECT_EQ(30, ys[0]);
+  EXPECT_EQ(20, ys[1]);
+  EXPECT_TRUE(std::isnan(ys[2]));
+  EXPECT_NO_SOFT_ASSERT();
+
+  Value result(Units::kNoUnit);
+  EXPECT_TRUE(Evaluate(result, L"QW", At(13, {{L"W", 2}}), 13));
+  EXPECT_EQ(20, result.GetValue());
+  EXPECT_NO_SOFT_ASSERT();
+}
+
 // Evaluation for products selects the point by the member it is given.
 TEST_F(SynchronizedSweepTest, EvaluationSelectsThePointByTheMemberGiven) {
   struct Case {
@@ -237,13 +318,17 @@ TEST_F(SynchronizedSweepTest, EvaluationSelectsThePointByTheMemberGiven) {
       {Road::kSpecial, {{L"Y", 10}}, L"QX", true, 301, {}, "a special sweep, at a point"},
       {Road::kSpecial, {{L"X", 3}, {L"Y", 10}}, L"QX", true, 301, {}, "a special sweep, both members"},
       {Road::kSpecial, {{L"X", 3}, {L"Y", 20}}, L"QX", false, 0, {24605, 24729}, "a special sweep, inconsistent"},
+      {Road::kSpecial, {{L"X", 2.5}, {L"Y", 15}}, L"QX", true, 251, {}, "a special sweep, both between points"},
+      {Road::kSpecial, {{L"X", 5}}, L"QX", true, NAN, {17030, 17033}, "the first member outside its sweep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     orvex::test::Messages().Clear();
     Value result(-1.0, Units::kNoUnit);
     EXPECT_EQ(c.answer, Evaluate(result, c.expression, At(SolutionOf(c.road), c.at), SolutionOf(c.road)));
-    if (c.answer) {
+    if (c.answer && std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(result.GetValue()));
+    } else if (c.answer) {
       EXPECT_NEAR(c.expected, result.GetValue(), 1e-9);
     }
     EXPECT_EQ(c.messages, PostedIDs());
