@@ -81,6 +81,15 @@ protected:
     }
   }
 
+  // Solution 13, with X and Y (nominal 2 and 20) and no sweep yet.
+  refhost::ReferenceSolution& Solution13() {
+    refhost::ReferenceSolution& s = m_solutions.AddSolution(13, L"Run4");
+    s.AddSupportedReportType(1);
+    s.AddVariable(L"X", Value(2.0, Units::kNoUnit), false);
+    s.AddVariable(L"Y", Value(20.0, Units::kNoUnit), false);
+    return s;
+  }
+
   static Sweep* Member(Variable* v, const std::vector<double>& values) {
     auto* column = new DoubleColumn(Units::kNoUnit);
     column->AppendValues(values);
@@ -233,11 +242,10 @@ TEST_F(SynchronizedSweepTest, AMemberIsNotAConstant) {
 // Held: a synchronized sweep that is not the primary gives one curve per point, keyed by its first
 // member, and each member keeps its own value along its curve.
 TEST_F(SynchronizedSweepTest, CurvesOverTheSweepAreKeyedByPoint) {
-  refhost::ReferenceSolution& s = m_solutions.AddSolution(13, L"Curves");
-  s.AddSupportedReportType(1);
+  refhost::ReferenceSolution& s = Solution13();
   Variable* f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
-  Variable* x = s.AddVariable(L"X", Value(2.0, Units::kNoUnit), false);
-  Variable* y = s.AddVariable(L"Y", Value(20.0, Units::kNoUnit), false);
+  Variable* x = s.FindVariable(L"X");
+  Variable* y = s.FindVariable(L"Y");
   s.AddQuantity(L"QX", ValueState(1, 15, 1), [x, f](const VariableValues& at) {
     return AComplex<double>(100 * at.GetVariableValue(x)->GetValue() + at.GetVariableValue(f)->GetValue(), 0.0);
   });
@@ -262,11 +270,10 @@ TEST_F(SynchronizedSweepTest, CurvesOverTheSweepAreKeyedByPoint) {
 // Held: a synchronized sweep of one member, or with a member shorter than the first, breaks nothing:
 // where a member has no value of the point, it shows none.
 TEST_F(SynchronizedSweepTest, OddMemberCountsBreakNothing) {
-  refhost::ReferenceSolution& s = m_solutions.AddSolution(13, L"Odd");
-  s.AddSupportedReportType(1);
+  refhost::ReferenceSolution& s = Solution13();
   Variable* w = s.AddVariable(L"W", Value(1.0, Units::kNoUnit), false);
-  Variable* x = s.AddVariable(L"X", Value(2.0, Units::kNoUnit), false);
-  Variable* y = s.AddVariable(L"Y", Value(20.0, Units::kNoUnit), false);
+  Variable* x = s.FindVariable(L"X");
+  Variable* y = s.FindVariable(L"Y");
   s.AddQuantity(L"QW", ValueState(1, 15, 1), [w](const VariableValues& at) {
     return AComplex<double>(10 * at.GetVariableValue(w)->GetValue(), 0.0);
   });
