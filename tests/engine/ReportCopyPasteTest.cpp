@@ -410,7 +410,8 @@ TEST_F(ReportCopyPasteTest, ATraceOverASynchronizedSubsweepPastesWithItsPointSet
       for (double x : values) column->AddValue(x, false);
       return new ::Sweep(name, v, column);
     };
-    s.AddSweep(std::make_unique<SynchronizedSweep>(std::vector<::Sweep*>{member(L"X", xs), member(L"Y", {30, 20, 10})}));
+    s.AddSweep(
+        std::make_unique<SynchronizedSweep>(std::vector<::Sweep*>{member(L"X", xs), member(L"Y", {30, 20, 10})}));
   };
   addSynchronized(*m_a.solutions.FindSolution(10), {1, 2, 3});
   addSynchronized(*m_b.solutions.FindSolution(21), {1, 2, 4});

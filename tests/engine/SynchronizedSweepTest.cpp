@@ -158,7 +158,8 @@ protected:
   VariableValues At(long solutionID, const std::vector<std::pair<const wchar_t*, double>>& values) {
     VariableValues out;
     for (const auto& v : values)
-      out.SetVariableValue(m_solutions.FindSolution(solutionID)->FindVariable(v.first), Value(v.second, Units::kNoUnit));
+      out.SetVariableValue(m_solutions.FindSolution(solutionID)->FindVariable(v.first),
+                           Value(v.second, Units::kNoUnit));
     return out;
   }
 

@@ -264,7 +264,8 @@ TEST_F(PushTest, SynchronizedPrimarySetsEveryMemberOfThePoint) {
     column->AppendValues(values);
     return new Sweep(v->GetName(), v, column);
   };
-  solution.AddSweep(std::make_unique<SynchronizedSweep>(std::vector<Sweep*>{member(x, {1, 2, 3}), member(y, {30, 20, 10})}));
+  solution.AddSweep(
+      std::make_unique<SynchronizedSweep>(std::vector<Sweep*>{member(x, {1, 2, 3}), member(y, {30, 20, 10})}));
   solution.AddQuantity(L"T", ValueState(1, 15, 1), [x, y](const VariableValues& at) {
     return AComplex<double>(1000 * at.GetVariableValue(x)->GetValue() + at.GetVariableValue(y)->GetValue(), 0);
   });

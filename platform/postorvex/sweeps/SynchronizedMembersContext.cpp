@@ -16,21 +16,21 @@ namespace {
 
 bool SameValue(double a, double b) { return SynchronizedSweep::IsSameValue(a, b); }
 
-std::vector<double> SIValues(const Sweep& member) { return SynchronizedSweep::GetSIValues(member); }
-
 }  // namespace
 
 class SynchronizedMembersContext::Follower : public IVariableValueSource {
+  using Entry = std::pair<double, int>;
+
 public:
   Follower(const Sweep& first, const Sweep& member)
       : m_leader(first.GetVariable(0)), m_member(member.GetVariable(0)), m_values(member.GetValuesColumn()),
-        m_memberSI(SIValues(member)) {
-    const std::vector<double> leader = SIValues(first);
+        m_memberSI(SynchronizedSweep::GetSIValues(member)) {
+    const std::vector<double> leader = SynchronizedSweep::GetSIValues(first);
     for (size_t i = 0; i < leader.size(); ++i)
       if (!std::isnan(leader[i])) m_byLeader.emplace_back(leader[i], static_cast<int>(i));
     // The first of equal values wins, as in a walk along the sweep.
     std::stable_sort(m_byLeader.begin(), m_byLeader.end(),
-                     [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
     if (m_member) m_token = m_member->PushCurrentSource(this);
   }
   ~Follower() override {
@@ -54,7 +54,7 @@ private:
     const double si = m_leader->GetCurrentComplexSI().real();
     if (std::isnan(si)) return -1;
     auto it = std::lower_bound(m_byLeader.begin(), m_byLeader.end(), si,
-                               [](const std::pair<double, int>& e, double x) { return e.first < x && !SameValue(e.first, x); });
+                               [](const Entry& e, double x) { return e.first < x && !SameValue(e.first, x); });
     return it != m_byLeader.end() && SameValue(it->first, si) ? it->second : -1;
   }
 
@@ -62,11 +62,9 @@ private:
   const Variable* m_member;                      // made to follow it
   const Column* m_values;                        // the member's, not owned
   std::vector<double> m_memberSI;                // by point
-  std::vector<std::pair<double, int>> m_byLeader;  // the first member's SI values with their points, sorted
+  std::vector<Entry> m_byLeader;                 // the first member's SI values with their points, sorted
   long m_token = 0;
 };
-
-SynchronizedMembersContext::SynchronizedMembersContext(SweepBase* sweep) { Follow(sweep); }
 
 SynchronizedMembersContext::SynchronizedMembersContext(const rep::SubsweepsAdapter& subsweeps) {
   for (size_t i = 0; i < subsweeps.size(); ++i) Follow(subsweeps[i].GetSweep());
@@ -80,5 +78,6 @@ void SynchronizedMembersContext::Follow(SweepBase* sweep) {
   SynchronizedSweep* sync = sweep ? sweep->GetSynchronizedSweep() : nullptr;
   if (!sync || sync->GetNumMembers() < 2) return;
   const Sweep& first = **sync->begin();
-  for (auto it = sync->begin() + 1; it != sync->end(); ++it) m_followers.push_back(std::make_unique<Follower>(first, **it));
+  for (auto it = sync->begin() + 1; it != sync->end(); ++it)
+    m_followers.push_back(std::make_unique<Follower>(first, **it));
 }

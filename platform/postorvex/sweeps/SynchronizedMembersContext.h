@@ -17,9 +17,7 @@ class SubsweepsAdapter;
 // member has none either (NaN, with no complaint).
 class POSTORVEX_API SynchronizedMembersContext {
 public:
-  // Null or single sweeps make nothing current.
-  explicit SynchronizedMembersContext(SweepBase* sweep);
-  // Every synchronized sweep among the subsweeps.
+  // Every synchronized sweep among the subsweeps; the others make nothing current.
   explicit SynchronizedMembersContext(const rep::SubsweepsAdapter& subsweeps);
   ~SynchronizedMembersContext();
   SynchronizedMembersContext(const SynchronizedMembersContext&) = delete;
