@@ -17,6 +17,7 @@
 #include "postorvex/sweeps/SubsweepsAdapter.h"
 #include "postorvex/sweeps/SweepBase.h"
 #include "postorvex/sweeps/SweepsIterator.h"
+#include "postorvex/sweeps/SynchronizedMembersContext.h"
 #include "refhost/ReferenceSolution.h"
 
 namespace refhost {
@@ -205,6 +206,9 @@ bool ReferenceSolutionInstance::PopulateQuantityValues(ISimValueQuantityValueCon
     return true;
   }
   rep::SubsweepsAdapter* subsweeps = traceInfo->GetSubsweeps();
+  // The steps move a synchronized sweep's first member; the others take their values at its point.
+  std::unique_ptr<SynchronizedMembersContext> members;
+  if (subsweeps) members = std::make_unique<SynchronizedMembersContext>(*subsweeps);
   Variable* primaryVariable = subsweeps && subsweeps->size() > 0 ? (*subsweeps)[0].GetVariable(0) : nullptr;
   SweepBase* primarySweep = subsweeps && subsweeps->size() > 0 ? (*subsweeps)[0].GetSweep() : nullptr;
   const bool major = primaryVariable && m_solution->IsMajorVariable(primaryVariable);

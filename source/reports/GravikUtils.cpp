@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "Gravik/IPointsetDefinition.h"
 #include "Gravik/IReportDefinition.h"
@@ -53,6 +54,7 @@
 #include "postorvex/sweeps/SpecifiableSubsweepDefParams.h"
 #include "postorvex/sweeps/SubsweepDefParamsContainer.h"
 #include "postorvex/sweeps/SweepBase.h"
+#include "postorvex/sweeps/SynchronizedSweep.h"
 #include "postorvex/sweeps/SubsweepDefParamsFactory.h"
 #include "postorvex/traceinfo/ExtTraceInfo.h"
 #include "postorvex/traceinfo/ReportExtractionUtil.h"
@@ -734,6 +736,36 @@ AbstractSubsweepDefParams* CreateSubsweepSelecting(SweepBase& sweep, const Value
   return SelectOneValue(def.get(), value) ? def.release() : nullptr;
 }
 
+// The first member's value at the point that the variation names through the members of a
+// synchronized sweep; on a special sweep the point may lie between two of the sweep's points. The
+// first member's own value is taken as it stands. False when the members name different points, or
+// a later member names none of the sweep's; true when none is named.
+bool FirstMemberValue(Value& out, bool& named, const VariableValues& variation, const SynchronizedSweep& sweep) {
+  Variable* first = sweep.GetVariable(0);
+  named = false;
+  if (!first) return false;
+  double agreed = 0.0;
+  for (const auto& entry : variation.GetVariableValueMap()) {
+    bool member = false;
+    for (unsigned j = 0; sweep.GetVariable(j); ++j)
+      member = member || sweep.GetVariable(j)->GetName().CompareNoCase(entry.first->GetName()) == 0;
+    if (!member) continue;
+    double si = entry.second.GetSIComplexValue().real();
+    if (first->GetName().CompareNoCase(entry.first->GetName()) != 0 &&
+        !sweep.GetFirstMemberSI(entry.first->GetName(), si, sweep.IsSpecialSweep(), si))
+      return false;
+    if (named && !SynchronizedSweep::IsSameValue(si, agreed)) return false;
+    agreed = si;
+    named = true;
+  }
+  if (named) out = Value(Units::ConvertFromSI(agreed, first->GetUnits()), first->GetUnits());
+  return true;
+}
+
+void PostUnresolvedVariation(const VariableValues& variation) {
+  PostNumberedMessage(1, 0, 24605, {variation.GetVariationKey(true, nullptr, nullptr)});
+}
+
 }  // namespace
 
 bool GetPostprocessingSweepVariableValues(SubsweepDefParamsContainer& out, const VariableValues& variation,
@@ -754,11 +786,22 @@ bool GetPostprocessingSweepVariableValues(SubsweepDefParamsContainer& out, const
   // The result is read along the special subsweep, which must therefore lead, whatever the names
   // of the variables put ahead of it in the variation's order.
   std::vector<std::unique_ptr<AbstractSubsweepDefParams>> made;
+  std::set<const SynchronizedSweep*> synchronized;
   for (const auto& entry : remaining.GetVariableValueMap()) {
     SweepBase* sweep = solution->GetSweepOfVariable(entry.first->GetName(), def.GetSimValueContext(),
                                                     def.GetReportType());
     if (!sweep) continue;
-    std::unique_ptr<AbstractSubsweepDefParams> subsweep(CreateSubsweepSelecting(*sweep, entry.second));
+    Value value = entry.second;
+    // Its members name one point together, selected on the first member's values.
+    if (const SynchronizedSweep* sync = sweep->GetSynchronizedSweep()) {
+      if (!synchronized.insert(sync).second) continue;
+      bool named = false;
+      if (!FirstMemberValue(value, named, remaining, *sync) || !named) {
+        PostUnresolvedVariation(variation);
+        return false;
+      }
+    }
+    std::unique_ptr<AbstractSubsweepDefParams> subsweep(CreateSubsweepSelecting(*sweep, value));
     if (!subsweep) return false;
     made.push_back(std::move(subsweep));
   }
@@ -838,6 +881,28 @@ bool ReadPrimaryVariableValues(Value& result, const Value& priVarVal, ITraceData
   return true;
 }
 
+namespace {
+
+// The special sweep's value in the variation, named itself or through a member of its synchronized
+// sweep.
+bool SpecialPrimaryValue(Value& out, const VariableValues& variation, const AString& sweepName,
+                         ISolutionManagerForReports* solMgr, const DesignSolutionDefinition& dsd) {
+  if (variation.GetVariableValue(sweepName, out)) return true;
+  ISolutionForReports* solution = solMgr ? solMgr->GetSolution(dsd.GetSolutionID()) : nullptr;
+  const ReportTypeSolutionDefinition& def = dsd.GetReportTypeSolutionDefinitionRef();
+  SweepBase* sweep =
+      solution ? solution->GetSweepOfVariable(sweepName, def.GetSimValueContext(), def.GetReportType()) : nullptr;
+  const SynchronizedSweep* sync = sweep ? sweep->GetSynchronizedSweep() : nullptr;
+  bool named = false;
+  if (!sync || !FirstMemberValue(out, named, variation, *sync) || !named) {
+    PostUnresolvedVariation(variation);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool EvaluateOutputVariable(Value& result, const AString& expression, const VariableValues& variation,
                             long designInstanceID, ISolutionManagerForReports* solMgr,
                             IOutputVariableMgr* outputVariables, const DesignSolutionDefinition& dsd,
@@ -876,7 +941,7 @@ bool EvaluateOutputVariable(Value& result, const AString& expression, const Vari
       subsweepDef[1]->GetSubsweepDefParamType() == kSpecialSubsweepDefParamType)
     PostNumberedMessage(0, 14, 17031, {key});
   Value primaryValue(Units::kNoUnit);
-  if (!variation.GetVariableValue(subsweepDef[0]->GetSweepName(), primaryValue)) return false;
+  if (!SpecialPrimaryValue(primaryValue, variation, subsweepDef[0]->GetSweepName(), solMgr, dsd)) return false;
   if (!ReadPrimaryVariableValues(result, primaryValue, *td)) return false;
   if (IsNaN(result)) PostNumberedMessage(0, 14, 17033, {});
   return true;

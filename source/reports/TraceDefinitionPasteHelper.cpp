@@ -21,6 +21,8 @@
 #include "postorvex/sweeps/SubsweepDefParamsContainer.h"
 #include "postorvex/sweeps/Sweep.h"
 #include "postorvex/sweeps/SweepBase.h"
+#include "postorvex/sweeps/SynchronizedSubsweepDefParams.h"
+#include "postorvex/sweeps/SynchronizedSweep.h"
 #include "postorvex/traceinfo/TraceDefParams.h"
 #include "postorvex/variation/VariableValuesDefParams.h"
 
@@ -44,9 +46,11 @@ bool NamesOneOf(const AString& name, const std::vector<AString>& names) {
   return false;
 }
 
-// The column of values of a single sweep; null for other kinds.
+// The column of values of a single sweep, or of a synchronized sweep's first member (the values
+// its subsweep selects among); null for other kinds.
 const Column* SweepValues(SweepBase& sweep) {
-  Sweep* single = sweep.GetSweep();
+  SynchronizedSweep* synchronized = sweep.GetSynchronizedSweep();
+  Sweep* single = synchronized && synchronized->GetNumMembers() > 0 ? *synchronized->begin() : sweep.GetSweep();
   return single ? single->m_values : nullptr;
 }
 
@@ -109,7 +113,13 @@ private:
         out.PushBackCopy(*def);
         continue;
       }
-      std::unique_ptr<AbstractSubsweepDefParams> copy(def->CloneDefParams());
+      // A synchronized subsweep selects among its first member's values as a regular one does
+      // among its sweep's: it is fixed up as one and given back its kind.
+      const auto* synchronized = dynamic_cast<const SynchronizedSubsweepDefParams*>(def);
+      std::unique_ptr<AbstractSubsweepDefParams> copy(
+          synchronized ? new RegularSubsweepDefParams(def->GetSweepName(), def->GetSubsweepDefChoiceType(),
+                                                      synchronized->GetSelectedValues())
+                       : def->CloneDefParams());
       auto* regular = dynamic_cast<RegularSubsweepDefParams*>(copy.get());
       if (!regular) return false;
       SweepBase* sweep = MatchingSweep(*def);
@@ -131,6 +141,9 @@ private:
           break;
         }
       }
+      if (synchronized)
+        copy = std::make_unique<SynchronizedSubsweepDefParams>(def->GetSweepName(), regular->GetSubsweepDefChoiceType(),
+                                                               regular->GetSelectedValues());
       out.PushBackAndOwn(copy.release());
     }
     return true;

@@ -47,6 +47,7 @@
 #include "postorvex/sweeps/AbstractSubsweepDefParams.h"
 #include "postorvex/sweeps/SubsweepDefParamsContainer.h"
 #include "postorvex/sweeps/SubsweepsAdapter.h"
+#include "postorvex/sweeps/SweepBase.h"
 #include "postorvex/traceinfo/ExtTraceInfo.h"
 #include "postorvex/connectivity/PostpPopulationUtils.h"
 #include "postorvex/variation/VariableValuesDefParams.h"
@@ -81,6 +82,23 @@ bool ExpressionUsesVariableOutsideReducingCalls(VersionedQuantityParser& parser,
   Value value(Units::kNoUnit);
   if (!SetValueTextIfNotEmpty(value, expression, Units::kNoUnit) || !value.GetValueBase()) return false;
   return UsesVariableOutsideReducingCalls(*value.GetValueBase(), variable);
+}
+
+// The members of the solution's synchronized sweep of that name (found through any of them): they
+// all change along it.
+std::vector<Variable*> MembersOf(const AString& sweepName, const TraceDefinition& td, ReportManager& manager,
+                                      VariableNameSpace& names) {
+  ISolutionManagerForReports* solMgr = manager.GetISolutionManagerForReports();
+  const DesignSolutionDefinition& dsd = td.GetDesignSolutionDefinitionRef();
+  const ReportTypeSolutionDefinition& def = dsd.GetReportTypeSolutionDefinitionRef();
+  ISolutionForReports* solution = solMgr ? solMgr->GetSolution(dsd.GetSolutionID()) : nullptr;
+  SweepBase* sweep =
+      solution ? solution->GetSweepOfVariable(sweepName, def.GetSimValueContextRef(), def.GetReportType()) : nullptr;
+  std::vector<Variable*> members;
+  if (!sweep || !sweep->GetSynchronizedSweep()) return members;
+  for (unsigned j = 0; sweep->GetVariable(j); ++j)
+    if (Variable* v = names.ResolveVariable(sweep->GetVariable(j)->GetName())) members.push_back(v);
+  return members;
 }
 
 }  // namespace
@@ -547,11 +565,16 @@ bool TraceData::IsCurveReducibleToPoint(VersionedQuantityParser& parser, const A
   if (IVariableNameSpaceSetupper* setupper = parser.GetVariableNameSpaceSetupper()) setupper->Setup(names);
   Variable* primaryVar = names.ResolveVariable(defs[0]->GetSweepName());
   ORVEX_ASSERT(primaryVar);
+  std::vector<Variable*> alongPrimary{primaryVar};
+  if (ReportManager* manager = Manager())
+    for (Variable* member : MembersOf(defs[0]->GetSweepName(), *td, *manager, names))
+      if (member != primaryVar) alongPrimary.push_back(member);
   for (const AString& expression : ComponentExpressionsOf(*td)) {
     Variable* v = names.ResolveVariable(expression);
     if (v && v == primaryVar) return false;
     // A component changes along the primary sweep wherever it uses it outside a reducing call.
-    if (ExpressionUsesVariableOutsideReducingCalls(parser, expression, primaryVar)) return false;
+    for (const Variable* along : alongPrimary)
+      if (ExpressionUsesVariableOutsideReducingCalls(parser, expression, along)) return false;
     if (quantityInfo) {
       std::vector<AString> plain, composite;
       quantityInfo->GetSimValueQuantitiesForExpr(expression, plain);

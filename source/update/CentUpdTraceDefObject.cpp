@@ -24,6 +24,7 @@
 #include "postorvex/connectivity/SPS2Connectivity.h"
 #include "postorvex/quantities/CompositeReferencedPostprocessingQuantityMsg.h"
 #include "postorvex/sweeps/SubsweepsAdapter.h"
+#include "postorvex/sweeps/SynchronizedMembersContext.h"
 #include "postorvex/sweeps/SweepsIterator.h"
 #include "postorvex/connectivity/PostpPopulationUtils.h"
 
@@ -265,6 +266,9 @@ void CentUpdTraceDefObject::NotifyDoneUpdate(IProgressMonitor* monitor) {
   for (const auto& entry : mNeededLoadUnits)
     if (SPS2Connectivity* connectivity = mTraceData->GetConnectivity())
       connectivity->DeleteAssociatedStructures(entry.first);
+  // The sweeps step only a synchronized sweep's first member; the others are read from it.
+  std::unique_ptr<SynchronizedMembersContext> members;
+  if (mSubsweeps) members = std::make_unique<SynchronizedMembersContext>(*mSubsweeps);
   done.PopulationReturned(mTraceData->PopulateData(*this, monitor));
 }
 

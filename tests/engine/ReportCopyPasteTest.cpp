@@ -8,9 +8,13 @@
 #include "reports/ReportDefinitionCmdInfo.h"
 #include "CountedReportUpdate.h"
 #include "StoredTraceFixture.h"
+#include "Gravik/IPointsetDefinition.h"
 #include "Gravik/ITraceDataInterfaces.h"
 #include "postorvex/columns/Column.h"
 #include "postorvex/sweeps/SweepBase.h"
+#include "postorvex/sweeps/Sweep.h"
+#include "postorvex/sweeps/SynchronizedSubsweepDefParams.h"
+#include "postorvex/sweeps/SynchronizedSweep.h"
 #include "orvex/io/BlockFile.h"
 #include "orvex/io/BlockFunc.h"
 #include "orvex/io/NamedValue.h"
@@ -394,6 +398,71 @@ TEST_F(ReportCopyPasteTest, ATracePastedIntoItsOwnDesignSelectsTheSamePoints) {
   };
   EXPECT_EQ(written(original), written(copy));
   EXPECT_TRUE(Messages().Posted().empty());
+}
+
+// A trace over a synchronized subsweep (X = 1 2 3 with Y = 30 20 10) keeps its point set when
+// pasted into its own report and into another design whose sweep holds fewer of its values.
+TEST_F(ReportCopyPasteTest, ATraceOverASynchronizedSubsweepPastesWithItsPointSet) {
+  const auto addSynchronized = [](refhost::ReferenceSolution& s, const std::vector<double>& xs) {
+    auto member = [&s](const wchar_t* name, const std::vector<double>& values) {
+      Variable* v = s.AddVariable(name, Value(values.front(), 90), false);
+      auto* column = new DoubleColumn(90);
+      for (double x : values) column->AddValue(x, false);
+      return new ::Sweep(name, v, column);
+    };
+    s.AddSweep(
+        std::make_unique<SynchronizedSweep>(std::vector<::Sweep*>{member(L"X", xs), member(L"Y", {30, 20, 10})}));
+  };
+  addSynchronized(*m_a.solutions.FindSolution(10), {1, 2, 3});
+  addSynchronized(*m_b.solutions.FindSolution(21), {1, 2, 4});
+  DoubleColumn selected(90);
+  selected.AddValue(1, false);
+  selected.AddValue(3, false);
+  std::unique_ptr<rep::TraceDefinition> trace = m_a.MakeTrace(
+      10, L"T", {L"S11"},
+      Subsweeps({FreqSelection({2}), new SynchronizedSubsweepDefParams(L"X", rep::kSelectedValuesChoice, &selected)}));
+  const long source = m_a.AddReport(L"R", {trace.get()});
+  const long target = m_b.AddReport(L"Target", {});
+  const auto synchronizedOf = [](const rep::BaseTraceDefinition* t) -> const SynchronizedSubsweepDefParams* {
+    const auto* computed = dynamic_cast<const rep::TraceDefinition*>(t);
+    const rep::IPointsetDefinition* pointset = computed ? computed->GetPointsetDefinition() : nullptr;
+    const AbstractSubsweepDefParams* def =
+        pointset ? pointset->GetSubsweepDefParamsContainer().GetDefParamsFromSweepName(L"X") : nullptr;
+    return dynamic_cast<const SynchronizedSubsweepDefParams*>(def);
+  };
+  const auto texts = [](const SynchronizedSubsweepDefParams* def) {
+    std::vector<AString> out;
+    for (size_t i = 0; def && def->GetSelectedValues() && i < def->GetSelectedValues()->GetCount(); ++i)
+      out.push_back(def->GetSelectedValues()->GetSingleValueText(i));
+    return out;
+  };
+
+  refhost::RecordingPasteListener listener;
+  VelmorCommand cmd;
+  io::CBlock own = CopyAllTraces(source);
+  io::CBlock other(own);
+  EXPECT_TRUE(m_a.mgr->PasteTraces(source, own, &listener, &cmd));
+  EXPECT_TRUE(m_b.mgr->PasteTraces(target, other, &listener, &cmd));
+  cmd.EndDo();
+
+  const auto& traces = m_a.Report(source).GetTraces();
+  ASSERT_EQ(2u, traces.size()) << "pasted into its own report";
+  const auto written = [](const rep::BaseTraceDefinition* t) {
+    io::CBlock block(L"P");
+    const_cast<rep::TraceDefinition*>(dynamic_cast<const rep::TraceDefinition*>(t))
+        ->GetPointsetDefinitionForEdit()
+        ->DoDataExchange(block, false);
+    return block;
+  };
+  EXPECT_EQ(written(traces.front()), written(traces.back()));
+  ASSERT_EQ(1u, m_b.Report(target).GetTraces().size()) << "pasted into the other design";
+  const SynchronizedSubsweepDefParams* pasted = synchronizedOf(m_b.Report(target).GetTraces().front());
+  ASSERT_NE(nullptr, pasted);
+  EXPECT_EQ(rep::kSelectedValuesChoice, pasted->GetSubsweepDefChoiceType());
+  EXPECT_EQ((std::vector<AString>{L"1"}), texts(pasted)) << "the values the sweep still holds";
+  std::vector<int> ids;
+  for (const auto& posted : Messages().Posted()) ids.push_back(posted.message.GetMessageID());
+  EXPECT_EQ(std::vector<int>{17012}, ids) << "only the value the other design lacks is told";
 }
 
 // A pasted trace is a new trace of the target: a version the clipboard brings from another

@@ -9,11 +9,14 @@
 #include "orvex/centupd/RecordingProgressMonitor.h"
 #include "postorvex/ISimValueQuantityValueContainer.h"
 #include "postorvex/columns/Column.h"
+#include "postorvex/columns/DoubleColumn.h"
 #include "postorvex/solution/DesignSolutionDefinition.h"
 #include "postorvex/sweeps/AbstractSubsweepDefParams.h"
 #include "postorvex/sweeps/SubsweepDefParamsContainer.h"
 #include "postorvex/sweeps/SubsweepsAdapter.h"
 #include "postorvex/sweeps/SweepBase.h"
+#include "postorvex/sweeps/Sweep.h"
+#include "postorvex/sweeps/SynchronizedSweep.h"
 #include "postorvex/sweeps/SweepsAbstraction.h"
 #include "postorvex/sweeps/SweepsIterator.h"
 #include "refhost/ReferenceSolutionManager.h"
@@ -249,6 +252,31 @@ TEST_F(PushTest, MajorSpecialSweepPushesTheUnitsValueOnly) {
   ASSERT_EQ(1u, container.pushes.size());
   EXPECT_EQ(nullptr, container.pushes[0].minor.GetVariableValue(m)) << "the unit names it";
   for (size_t row = 0; row < 3; ++row) EXPECT_EQ(AComplex<double>(600 + row + 1, 0), container.pushes[0].values[0][row]);
+}
+
+// A synchronized primary sweep, X = 1 2 3 with Y = 30 20 10: each row is computed at both members'
+// values of its point, though only X is stepped.
+TEST_F(PushTest, SynchronizedPrimarySetsEveryMemberOfThePoint) {
+  Variable* x = solution.AddVariable(L"X", Value(2.0, Units::kNoUnit), false);
+  Variable* y = solution.AddVariable(L"Y", Value(20.0, Units::kNoUnit), false);
+  auto member = [](Variable* v, const std::vector<double>& values) {
+    auto* column = new DoubleColumn(Units::kNoUnit);
+    column->AppendValues(values);
+    return new Sweep(v->GetName(), v, column);
+  };
+  solution.AddSweep(
+      std::make_unique<SynchronizedSweep>(std::vector<Sweep*>{member(x, {1, 2, 3}), member(y, {30, 20, 10})}));
+  solution.AddQuantity(L"T", ValueState(1, 15, 1), [x, y](const VariableValues& at) {
+    return AComplex<double>(1000 * at.GetVariableValue(x)->GetValue() + at.GetVariableValue(y)->GetValue(), 0);
+  });
+  auto subsweeps = Subsweeps({L"X"});
+  Info info(subsweeps.get(), {{L"T", 3}});
+  RecordingContainer container;
+  EXPECT_TRUE(solution.AddInstance(AtLength(2)).PopulateQuantityValues(&container, &info, nullptr));
+  ASSERT_EQ(1u, container.pushes.size());
+  EXPECT_EQ(std::vector<double>({1, 2, 3}), container.pushes[0].primary);
+  EXPECT_EQ((std::vector<AComplex<double>>{{1030, 0}, {2020, 0}, {3010, 0}}), container.pushes[0].values[0]);
+  EXPECT_FALSE(y->HasCurrentValue()) << "nothing is left current after the push";
 }
 
 }  // namespace

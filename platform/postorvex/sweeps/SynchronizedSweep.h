@@ -30,6 +30,14 @@ public:
   const_iterator begin() const { return m_members.begin(); }
   const_iterator end() const { return m_members.end(); }
   size_t GetNumMembers() const { return m_members.size(); }
+  // The first member's SI value where the member named `member` takes `si` (SI): at the first
+  // point that has it or, with `between`, on the straight line between two neighbouring points.
+  // False when the sweep has no such member or the member never takes the value.
+  bool GetFirstMemberSI(const AString& member, double si, bool between, double& out) const;
+  // The SI value of each point of a member; NaN where it has none.
+  static std::vector<double> GetSIValues(const Sweep& member);
+  // Equal up to the rounding of a unit conversion.
+  static bool IsSameValue(double a, double b);
   void SetMakesNoDefaultDefinition(bool none) { m_makesNoDefault = none; }
 
 private:
