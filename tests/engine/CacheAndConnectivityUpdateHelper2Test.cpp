@@ -30,17 +30,28 @@ namespace {
 
 // Solution 10 over F = 1 2 3 (the primary), G = 1 2 (minor) and L = 1 2 (major points); the
 // product pushes Gain by script. The trace shows Gain and max(Gain) along F, one curve per (G, L).
+// The same pushes travel three roads: F a regular sweep, F the product's own (special) sweep with
+// Gain pushed over primary values of its own (solution 11), and L the primary with F and G its
+// families (solution 10, each push one value along L).
 class PushedVariationsTest : public reptest::EngineFixture {
 protected:
+  enum Road { kRegularPrimary, kOwnPrimaries, kMajorPrimary };
+
   PushedVariationsTest() {
     m_solutions.UseTempDirFileService();
-    refhost::ReferenceSolution& s = Solution();
+    Model(*m_solutions.FindSolution(10), false);
+    Model(*m_solutions.FindSolution(11), true);
+    Use(kRegularPrimary);
+  }
+  ~PushedVariationsTest() override { m_owner.SetSimValueCache(nullptr); }
+
+  static void Model(refhost::ReferenceSolution& s, bool specialF) {
     s.AddSupportedReportType(1);
-    f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
-    g = s.AddVariable(L"G", Value(1.0, Units::kNoUnit), false);
-    l = s.AddVariable(L"L", Value(1.0, Units::kNoUnit), true);
+    Variable* f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
+    Variable* g = s.AddVariable(L"G", Value(1.0, Units::kNoUnit), false);
+    Variable* l = s.AddVariable(L"L", Value(1.0, Units::kNoUnit), true);
     s.AddQuantity(L"Gain", ValueState(1, 15, 1));
-    s.AddSweep(f, {1, 2, 3});
+    s.AddSweep(f, {1, 2, 3}, specialF);
     s.AddSweep(g, {1, 2});
     s.AddSweep(l, {1, 2});
     for (double lv : {1.0, 2.0}) {
@@ -49,45 +60,87 @@ protected:
       s.AddInstance(p);
     }
   }
-  ~PushedVariationsTest() override { m_owner.SetSimValueCache(nullptr); }
+  void Use(Road road) {
+    m_road = road;
+    f = Solution().FindVariable(L"F");
+    g = Solution().FindVariable(L"G");
+    l = Solution().FindVariable(L"L");
+  }
+  long SolutionID() const { return m_road == kOwnPrimaries ? 11 : 10; }
+  refhost::ReferenceSolution& Solution() { return *m_solutions.FindSolution(SolutionID()); }
 
-  refhost::ReferenceSolution& Solution() { return *m_solutions.FindSolution(10); }
-
-  // A push of Gain = base + 1, base + 2, base + 3 along F at the named minor values.
-  refhost::ScriptedPush Push(const std::map<const Variable*, double>& minor, double base) {
+  // A push of Gain = base + 1, base + 2, base + 3 along F at the named minor values; on the
+  // major-primary road, of Gain = base + F at the named F (1 when not named) for the unit's L, lv.
+  refhost::ScriptedPush Push(const std::map<const Variable*, double>& minor, double base, double lv = 1) {
     refhost::ScriptedPush call;
     for (const auto& entry : minor) call.minor.SetVariableValue(entry.first, Value(entry.second, Units::kNoUnit));
     auto primary = std::make_shared<DoubleColumn>();
-    primary->AppendValues({1, 2, 3});
     auto gain = std::make_shared<DoubleColumn>();
-    gain->AppendValues({base + 1, base + 2, base + 3});
     call.quantities = {L"Gain"};
     call.columns = {gain};
-    call.primary = primary;
+    if (m_road == kMajorPrimary) {
+      const double fv = minor.count(f) ? minor.at(f) : 1;
+      if (!minor.count(f)) call.minor.SetVariableValue(f, Value(fv, Units::kNoUnit));
+      gain->AppendValues({base + fv});
+      primary->AppendValues({lv});
+      call.primary = primary;
+      return call;
+    }
+    primary->AppendValues({1, 2, 3});
+    gain->AppendValues({base + 1, base + 2, base + 3});
+    if (m_road == kOwnPrimaries) {
+      call.operation = refhost::ScriptedPush::kWithPerQuantityPrimaries;
+      call.perQuantityPrimaries[L"Gain"] = primary;
+    } else {
+      call.primary = primary;
+    }
     return call;
   }
-  // What a faithful product pushes at L: one push per G, with Gain = 100L + 10G + 1, 2, 3.
+  // What a faithful product pushes at L: one push per G, with Gain = 100L + 10G + 1, 2, 3; on
+  // the major-primary road one push per (F, G), with Gain = 100L + 10G + F.
   std::vector<refhost::ScriptedPush> Faithful(double lv) {
-    return {Push({{g, 1}}, 100 * lv + 10), Push({{g, 2}}, 100 * lv + 20)};
+    if (m_road != kMajorPrimary) return {Push({{g, 1}}, 100 * lv + 10), Push({{g, 2}}, 100 * lv + 20)};
+    std::vector<refhost::ScriptedPush> pushes;
+    for (double gv : {1.0, 2.0})
+      for (double fv : {1.0, 2.0, 3.0}) pushes.push_back(Push({{g, gv}, {f, fv}}, 100 * lv + 10 * gv, lv));
+    return pushes;
+  }
+  // What a faithful product's pushes show, per curve key: Gain along the curve, then max(Gain).
+  using Shown = std::map<std::wstring, std::vector<double>>;
+  Shown FaithfulShown() const {
+    if (m_road != kMajorPrimary)
+      return {{L"G=1, L=1", {111, 112, 113, 113}},
+              {L"G=2, L=1", {121, 122, 123, 123}},
+              {L"G=1, L=2", {211, 212, 213, 213}},
+              {L"G=2, L=2", {221, 222, 223, 223}}};
+    Shown shown;
+    for (int gv : {1, 2})
+      for (int fv : {1, 2, 3}) {
+        const double v = 10.0 * gv + fv;
+        shown[AString::Format(L"F=%d, G=%d", fv, gv).c_str()] = {100 + v, 200 + v, 200 + v};
+      }
+    return shown;
   }
 
   // A run of the desktop on the project: the cache reads the saved block, the trace is updated.
   // Answers the units loaded; `shown` gets, per curve key, Gain and max(Gain) along the curve.
-  using Shown = std::map<std::wstring, std::vector<double>>;
   int Run(rep::SimValueDataCache& cache, const io::CBlock& project, Shown& shown) {
     cache.ReadCacheFiles(project);
     m_owner.SetSimValueCache(&cache);
     m_mgr = std::make_unique<rep::ReportManager>(&m_owner, true);
     SubsweepDefParamsContainer defs;
-    for (const wchar_t* name : {L"F", L"G", L"L"})
+    const std::vector<const wchar_t*> order =
+        m_road == kMajorPrimary ? std::vector<const wchar_t*>{L"L", L"F", L"G"}
+                                : std::vector<const wchar_t*>{L"F", L"G", L"L"};
+    for (const wchar_t* name : order)
       defs.PushBackAndOwn(Solution().GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
     rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"Gain", L"max(Gain)"},
-                               DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
+                               DesignSolutionDefinition(100, SolutionID(), ReportTypeSolutionDefinition(1)),
                                rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
     const long reportID = AddReport(L"R", {&trace});
     std::vector<long> traceIDs;
     Report(reportID).GetTraceIDs(traceIDs);
-    const int loads = reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, 10);
+    const int loads = reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, SolutionID());
     shown.clear();
     rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(traceIDs.at(0));
     if (!data || !data->HasData()) return loads;
@@ -102,53 +155,65 @@ protected:
     return loads;
   }
 
-  Variable *f, *g, *l;
+  Road m_road = kRegularPrimary;
+  Variable *f = nullptr, *g = nullptr, *l = nullptr;
 };
 
 // Each case adds pushes to those of a faithful product at one unit; what is shown, after the update
-// and after the project is saved and opened again, is what the faithful product pushed.
+// and after the project is saved and opened again, is what the faithful product pushed, on every
+// road a push travels.
 TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
+  enum Var { kF, kG, kL };
   struct Case {
     const char* why;
-    double unit;                                                 // L of the unit that pushes them
-    std::vector<std::pair<std::map<const Variable*, double>, double>> before, after;  // minor values, base
-    const char* assertion;                                       // raised once per refused push, or null
+    double unit;                                                      // L of the unit that pushes them
+    std::vector<std::pair<std::map<Var, double>, double>> before, after;  // minor values, base
+    const char* assertion;                                            // raised once per refused push, or null
+    bool onMajorPrimary;                                              // whether the case applies there
   };
   const Case cases[] = {
-      {"a major variable at another value", 2, {}, {{{{l, 1}, {g, 1}}, 700}}, "!\"pushed variation names a major variable at another value\""},
-      {"a major variable at another value, first", 2, {{{{l, 1}, {g, 2}}, 700}}, {}, "!\"pushed variation names a major variable at another value\""},
-      {"a major variable at its own value", 2, {}, {{{{l, 2}, {g, 1}}, 210}}, nullptr},
-      {"G left out, then G given", 1, {{{}, 500}}, {}, "!\"pushed variation leaves out a swept minor variable\""},
-      {"G given, then left out", 1, {}, {{{}, 700}}, "!\"pushed variation leaves out a swept minor variable\""},
-      {"a G the sweep lacks", 1, {}, {{{{g, 5}}, 900}}, nullptr},
+      {"a major variable at another value", 2, {}, {{{{kL, 1}, {kG, 1}}, 700}}, "!\"pushed variation names a major variable at another value\"", true},
+      {"a major variable at another value, first", 2, {{{{kL, 1}, {kG, 2}}, 700}}, {}, "!\"pushed variation names a major variable at another value\"", true},
+      {"a major variable at its own value", 2, {}, {{{{kL, 2}, {kG, 1}}, 210}}, nullptr, false},
+      {"G left out, then G given", 1, {{{}, 500}}, {}, "!\"pushed variation leaves out a swept minor variable\"", true},
+      {"G given, then left out", 1, {}, {{{}, 700}}, "!\"pushed variation leaves out a swept minor variable\"", true},
+      {"a G the sweep lacks", 1, {}, {{{{kG, 5}}, 900}}, nullptr, true},
+      {"a G the sweep lacks, first", 1, {{{{kG, 5}}, 900}}, {}, nullptr, true},
   };
-  const Shown faithful{{L"G=1, L=1", {111, 112, 113, 113}},
-                       {L"G=2, L=1", {121, 122, 123, 123}},
-                       {L"G=1, L=2", {211, 212, 213, 213}},
-                       {L"G=2, L=2", {221, 222, 223, 223}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    for (const auto& instance : Solution().GetInstances()) {
-      const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
-      std::vector<refhost::ScriptedPush> script;
-      if (lv == c.unit)
-        for (const auto& push : c.before) script.push_back(Push(push.first, push.second));
-      for (const refhost::ScriptedPush& push : Faithful(lv)) script.push_back(push);
-      if (lv == c.unit)
-        for (const auto& push : c.after) script.push_back(Push(push.first, push.second));
-      instance->SetScript(script);
+  for (Road road : {kRegularPrimary, kOwnPrimaries, kMajorPrimary}) {
+    Use(road);
+    SCOPED_TRACE(road == kRegularPrimary ? "regular primary" : road == kOwnPrimaries ? "own primaries" : "major primary");
+    const Shown faithful = FaithfulShown();
+    auto push = [&](const std::pair<std::map<Var, double>, double>& p, double lv) {
+      std::map<const Variable*, double> minor;
+      for (const auto& entry : p.first) minor[entry.first == kF ? f : entry.first == kG ? g : l] = entry.second;
+      return Push(minor, p.second, lv);
+    };
+    for (const Case& c : cases) {
+      if (road == kMajorPrimary && !c.onMajorPrimary) continue;
+      SCOPED_TRACE(c.why);
+      for (const auto& instance : Solution().GetInstances()) {
+        const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
+        std::vector<refhost::ScriptedPush> script;
+        if (lv == c.unit)
+          for (const auto& p : c.before) script.push_back(push(p, lv));
+        for (const refhost::ScriptedPush& p : Faithful(lv)) script.push_back(p);
+        if (lv == c.unit)
+          for (const auto& p : c.after) script.push_back(push(p, lv));
+        instance->SetScript(script);
+      }
+      rep::SimValueDataCache first(&m_solutions), reopened(&m_solutions);
+      io::CBlock saved(L"Project");
+      Shown shown;
+      EXPECT_EQ(2, Run(first, io::CBlock(), shown));
+      if (c.assertion) {
+        EXPECT_SOFT_ASSERT(c.assertion);
+      }
+      EXPECT_EQ(faithful, shown);
+      ASSERT_TRUE(first.WriteCacheFiles(saved));
+      EXPECT_EQ(0, Run(reopened, saved, shown)) << "served from the saved cache";
+      EXPECT_EQ(faithful, shown);
     }
-    rep::SimValueDataCache first(&m_solutions), reopened(&m_solutions);
-    io::CBlock saved(L"Project");
-    Shown shown;
-    EXPECT_EQ(2, Run(first, io::CBlock(), shown));
-    if (c.assertion) {
-      EXPECT_SOFT_ASSERT(c.assertion);
-    }
-    EXPECT_EQ(faithful, shown);
-    ASSERT_TRUE(first.WriteCacheFiles(saved));
-    EXPECT_EQ(0, Run(reopened, saved, shown)) << "served from the saved cache";
-    EXPECT_EQ(faithful, shown);
   }
 }
 

@@ -489,6 +489,52 @@ TEST_F(SpecialRoadTest, QuantitiesWithOwnPrimariesShowTheirValuesAtTheirOwnPoint
   }
 }
 
+// An integer quantity pushed over primary values of its own has no value where its values do not
+// reach, copied (N) as evaluated (N*2), and reading there is no fault.
+TEST_F(SpecialRoadTest, IntegerQuantityWithItsOwnPrimaryHasNoValueWhereItHasNone) {
+  Solution().AddQuantity(L"N", ValueState(13, 15, 1));
+  for (const auto& instance : Solution().GetInstances()) {
+    const int lv = static_cast<int>(instance->GetVariation().GetVariableValue(l)->GetValue());
+    refhost::ScriptedPush call;
+    call.operation = refhost::ScriptedPush::kWithPerQuantityPrimaries;
+    auto a = std::make_shared<DoubleColumn>(), aAt = std::make_shared<DoubleColumn>();
+    a->AppendValues({10.0 + lv, 20.0 + lv, 30.0 + lv});
+    aAt->AppendValues({1, 2, 3});
+    std::shared_ptr<Column> n(Column::CreateColumn(val::kIntParam, Units::kNoUnit));
+    n->GetIntColumn()->GetValues() = {100 + lv, 300 + lv};
+    auto nAt = std::make_shared<DoubleColumn>();
+    nAt->AppendValues({1, 3});
+    call.quantities = {L"A", L"N"};
+    call.columns = {a, n};
+    call.perQuantityPrimaries[L"A"] = aAt;
+    call.perQuantityPrimaries[L"N"] = nAt;
+    instance->SetScript({call});
+  }
+  ShowInANewReport({L"G", L"N", L"N*2", L"A"});
+  Update();
+  ASSERT_EQ(2u, m_data->GetNumCurves());
+  for (unsigned curve = 0; curve < 2; ++curve) {
+    const double lv = curve + 1.0;
+    ASSERT_EQ(3u, m_data->GetNumPointsInCurve(curve));
+    for (unsigned k = 0; k < 3; ++k) {
+      const size_t row = m_data->GetCurveOffset(curve) + k;
+      const double g = k + 1.0;
+      SCOPED_TRACE(testing::Message() << "G=" << g << " L=" << lv);
+      EXPECT_DOUBLE_EQ(10 * g + lv, At(3, row));
+      for (unsigned component : {1u, 2u}) {
+        Value shown;
+        const bool has = m_data->GetDataColumn(component)->GetEntryValue(row, shown);
+        if (g == 2) {
+          EXPECT_FALSE(has) << component << ": " << shown.GetValue();
+          continue;
+        }
+        ASSERT_TRUE(has) << component;
+        EXPECT_DOUBLE_EQ(component * (100 * g + lv), shown.GetValue()) << component;
+      }
+    }
+  }
+}
+
 // Orders pushed for one point of the major sweep and not for another: the orders column keeps
 // one order per row, in its curve's rows, and the rows pushed without orders take order 1, the
 // order of a trace pushed without any.
