@@ -276,6 +276,40 @@ TEST_F(MajorPrimaryFamiliesTest, FamiliesOverASpecialSweepAreThoseOverARegularOn
   }
 }
 
+// With nothing changed, the next updates take every family from the cache, over special families
+// as over regular ones, and show the same values.
+TEST_F(MajorPrimaryFamiliesTest, AnUpdateWithNothingChangedLoadsNothing) {
+  rep::SimValueDataCache cache(&m_solutions);
+  m_owner.SetSimValueCache(&cache);
+  for (long solutionID : {10L, 11L}) {
+    SCOPED_TRACE(solutionID == 10 ? "regular" : "special");
+    refhost::ReferenceSolution& s = *m_solutions.FindSolution(solutionID);
+    Model(s, solutionID == 11);
+    SubsweepDefParamsContainer defs;
+    for (const wchar_t* name : {L"L", L"F"})
+      defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
+    rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"L", L"A"},
+                               DesignSolutionDefinition(100, solutionID, ReportTypeSolutionDefinition(1)),
+                               rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
+    const long reportID = AddReport(AString::Format(L"R%d", static_cast<int>(solutionID)), {&trace});
+    std::vector<long> traceIDs;
+    Report(reportID).GetTraceIDs(traceIDs);
+    std::vector<int> loads;
+    std::vector<std::vector<double>> shown;
+    for (int run = 0; run < 3; ++run) {
+      loads.push_back(reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, solutionID));
+      rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(traceIDs.at(0));
+      ASSERT_TRUE(data && data->HasData());
+      EXPECT_EQ(3u, data->GetNumCurves());
+      shown.push_back(data->GetDataColumn(1)->GetDoubleColumn()->GetValues());
+    }
+    EXPECT_EQ(std::vector<int>({2, 0, 0}), loads);
+    EXPECT_EQ(6u, shown[0].size());
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(shown[0], shown[2]);
+  }
+}
+
 // The container keys the points on the special F itself, with no cache check before it: each curve
 // of the connectivity holds one F and runs along L.
 TEST_F(MajorPrimaryFamiliesTest, PushesKeyTheCurvesOnTheSpecialFamilies) {
