@@ -12,6 +12,9 @@
 #include "Gravik/ITraceDataInterfaces.h"
 #include "quantities/SimValueDataCache.h"
 #include "quantities/SimValueInfoServer.h"
+#include "reports/GravikUtils.h"
+#include "tracedata/ReportDataManager.h"
+#include "orvex/centupd/CentralizedUpdateUtility.h"
 #include "update/CacheAndConnectivityUpdateHelper2.h"
 #include "update/SweepsVariableInfoMediator2.h"
 #include "orvex/values/VariableValuesContext.h"
@@ -222,12 +225,14 @@ TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
 // F gives one curve running along L.
 class MajorPrimaryFamiliesTest : public reptest::EngineFixture {
 protected:
-  static void Model(refhost::ReferenceSolution& s, bool special) {
+  // A is scaled by `scale` when given, read at each push.
+  static void Model(refhost::ReferenceSolution& s, bool special, const double* scale = nullptr) {
     s.AddSupportedReportType(1);
     Variable* f = s.AddVariable(L"F", Value(0.1, Units::kNoUnit), false);
     Variable* l = s.AddVariable(L"L", Value(1.0, Units::kNoUnit), true);
-    s.AddQuantity(L"A", ValueState(1, 15, 1), [f, l](const VariableValues& at) {
-      return AComplex<double>(10 * at.GetVariableValue(f)->GetValue() + at.GetVariableValue(l)->GetValue(), 0.0);
+    s.AddQuantity(L"A", ValueState(1, 15, 1), [f, l, scale](const VariableValues& at) {
+      const double a = 10 * at.GetVariableValue(f)->GetValue() + at.GetVariableValue(l)->GetValue();
+      return AComplex<double>(scale ? *scale * a : a, 0.0);
     });
     s.AddSweep(f, {0.1, 1.0 / 3, 0.7}, special);
     s.AddSweep(l, {1, 2});
@@ -307,6 +312,71 @@ TEST_F(MajorPrimaryFamiliesTest, AnUpdateWithNothingChangedLoadsNothing) {
     EXPECT_EQ(6u, shown[0].size());
     EXPECT_EQ(shown[0], shown[1]);
     EXPECT_EQ(shown[0], shown[2]);
+  }
+}
+
+// A re-solve of one of two solutions at L = 2 gives that solution's trace the new values there;
+// the other solution's trace keeps its values and takes nothing from the product, over regular
+// and special families alike.
+TEST_F(MajorPrimaryFamiliesTest, AReSolveOfOneSolutionKeepsTheOthersValues) {
+  rep::SimValueDataCache cache(&m_solutions);
+  m_owner.SetSimValueCache(&cache);
+  std::map<long, double> scale{{10, 1}, {11, 1}};
+  std::map<long, long> traceOf, reportOf;
+  for (long solutionID : {10L, 11L}) {
+    refhost::ReferenceSolution& s = *m_solutions.FindSolution(solutionID);
+    Model(s, solutionID == 11, &scale[solutionID]);
+    SubsweepDefParamsContainer defs;
+    for (const wchar_t* name : {L"L", L"F"})
+      defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
+    rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"L", L"A"},
+                               DesignSolutionDefinition(100, solutionID, ReportTypeSolutionDefinition(1)),
+                               rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
+    reportOf[solutionID] = AddReport(AString::Format(L"R%d", static_cast<int>(solutionID)), {&trace});
+    std::vector<long> traceIDs;
+    Report(reportOf[solutionID]).GetTraceIDs(traceIDs);
+    traceOf[solutionID] = traceIDs.at(0);
+    EXPECT_EQ(2, reptest::UpdateReportCountingLoads(Mgr(), reportOf[solutionID], 100, solutionID));
+  }
+  rep::ReportDataManager& dm = *Mgr().GetDataManager();
+  // Per solution, (L, A) at every point of its trace.
+  auto shown = [&](long solutionID) {
+    std::vector<std::pair<double, double>> points;
+    rep::ITraceData* data = dm.GetITraceData(traceOf[solutionID]);
+    if (!data || !data->HasData()) return points;
+    const std::vector<double>& x = data->GetDataColumn(0)->GetDoubleColumn()->GetValues();
+    const std::vector<double>& a = data->GetDataColumn(1)->GetDoubleColumn()->GetValues();
+    for (size_t i = 0; i < x.size() && i < a.size(); ++i) points.emplace_back(x[i], a[i]);
+    return points;
+  };
+  for (long resolved : {10L, 11L}) {
+    SCOPED_TRACE(resolved == 10 ? "regular re-solved" : "special re-solved");
+    const long other = resolved == 10 ? 11 : 10;
+    const auto otherBefore = shown(other);
+    const auto resolvedBefore = shown(resolved);
+    ASSERT_EQ(6u, otherBefore.size());
+    ASSERT_EQ(6u, resolvedBefore.size());
+    scale[resolved] *= 3;
+    VariableValues major;
+    major.SetVariableValue(m_solutions.FindSolution(resolved)->FindVariable(L"L"), Value(2.0, Units::kNoUnit));
+    const DesignSolutionDefinition dsd(100, resolved, ReportTypeSolutionDefinition(1));
+    const long version = rep::GetVersionIDForPostprocessing(&m_solutions, dsd);
+    // What the host does on a re-solve: the cache forgets the variation, the traces are told.
+    cache.InvalidateDataForVariableValues(100, resolved, version, ReportTypeSolutionDefinition(1), major);
+    std::vector<ICentralizedUpdateObject*> objects;
+    dm.GetCentralizedUpdateObjectsOnNewSolution(objects, 100, resolved, ReportTypeSolutionDefinition(1), &major,
+                                                version, 0, 0, {}, false);
+    reptest::CountingLoader loader;
+    CentralizedUpdateUtility::UpdateObjects(&loader, objects, nullptr);
+    EXPECT_EQ(otherBefore, shown(other));
+    const auto resolvedAfter = shown(resolved);
+    ASSERT_EQ(resolvedBefore.size(), resolvedAfter.size());
+    for (size_t i = 0; i < resolvedAfter.size(); ++i) {
+      if (resolvedAfter[i].first != 2) continue;
+      EXPECT_DOUBLE_EQ(3 * resolvedBefore[i].second, resolvedAfter[i].second) << i;
+    }
+    EXPECT_EQ(0, reptest::UpdateReportCountingLoads(Mgr(), reportOf[other], 100, other)) << "the other's cache stays";
+    EXPECT_EQ(otherBefore, shown(other));
   }
 }
 
