@@ -82,6 +82,20 @@ bool MatchVariationWithParentLoadDefs(const IDerivedDataDefinition& loadDef, lon
 
 namespace CentUpdUtils {
 
+namespace {
+
+// Whether the sweep cache holds every quantity at the sweep variable's current value.
+bool HasValuesAtCurrentValue(const MinorSweepCache& cache, const Variable& sweepVariable,
+                             const std::set<long>& quantityIDs) {
+  std::unique_ptr<Column> current(Column::CreateColumn(sweepVariable.GetParameterType(), sweepVariable.GetUnits()));
+  Value value;
+  if (!current || !sweepVariable.GetCurrentValue(value)) return false;
+  current->AppendValue(value);
+  return cache.DoesCacheHaveValuesForQuantities(quantityIDs, *current);
+}
+
+}  // namespace
+
 bool IsLoadNeeded(SPS2Connectivity& connectivity, const VariableValues& major, const std::set<long>& quantityIDs,
                   ISimValueDataCache& cache, rep::SweepsVariableInfoMediator2& mediator,
                   const DesignSolutionDefinition& dsd, long versionID, const Column* primarySweepColumn) {
@@ -112,11 +126,7 @@ bool IsLoadNeededForRegularSweeps(SPS2Connectivity& connectivity, const Variable
     if (primaryIsMajor) {
       const Column* sweepColumn = sweepCache->GetSweepColumn();
       if (sweepVariable) {
-        std::unique_ptr<Column> current(Column::CreateColumn(sweepVariable->GetParameterType(), sweepVariable->GetUnits()));
-        Value value;
-        if (!current || !sweepVariable->GetCurrentValue(value)) return true;
-        current->AppendValue(value);
-        if (!sweepCache->DoesCacheHaveValuesForQuantities(quantityIDs, *current)) return true;
+        if (!HasValuesAtCurrentValue(*sweepCache, *sweepVariable, quantityIDs)) return true;
       } else {
         // A cache without a sweep column cannot say how many rows it must hold.
         if (!sweepColumn || !DoQuantityColumnsHaveCount(*sweepCache, quantityIDs, sweepColumn->GetCount())) return true;
@@ -167,11 +177,7 @@ bool FillMajorPrimaryConnectivityFromCache(SPS2Connectivity& connectivity, const
       const Column* sweepColumn = leaf ? leaf->GetSweepColumn() : nullptr;
       if (!sweepColumn) return false;
       if (pointNamesTheRow) {
-        std::unique_ptr<Column> current(Column::CreateColumn(sweepVariable->GetParameterType(), sweepVariable->GetUnits()));
-        Value value;
-        if (!current || !sweepVariable->GetCurrentValue(value)) return false;
-        current->AppendValue(value);
-        if (!leaf->DoesCacheHaveValuesForQuantities(quantityIDs, *current)) return false;
+        if (!HasValuesAtCurrentValue(*leaf, *sweepVariable, quantityIDs)) return false;
         connectivity.SetDataAtCurrVarVals(leaf);
         return true;
       }

@@ -242,15 +242,11 @@ protected:
       s.AddInstance(p);
     }
   }
-};
-
-TEST_F(MajorPrimaryFamiliesTest, FamiliesOverASpecialSweepAreThoseOverARegularOne) {
-  rep::SimValueDataCache cache(&m_solutions);
-  m_owner.SetSimValueCache(&cache);
-  for (long solutionID : {10L, 11L}) {
-    SCOPED_TRACE(solutionID == 10 ? "regular" : "special");
+  // Models the solution (special F for solution 11) and shows [L, A] over L and F in a report of
+  // its own; answers the report's ID, `traceID` the trace's.
+  long ShowOverFamilies(long solutionID, const double* scale, long& traceID) {
     refhost::ReferenceSolution& s = *m_solutions.FindSolution(solutionID);
-    Model(s, solutionID == 11);
+    Model(s, solutionID == 11, scale);
     SubsweepDefParamsContainer defs;
     for (const wchar_t* name : {L"L", L"F"})
       defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
@@ -260,6 +256,18 @@ TEST_F(MajorPrimaryFamiliesTest, FamiliesOverASpecialSweepAreThoseOverARegularOn
     const long reportID = AddReport(AString::Format(L"R%d", static_cast<int>(solutionID)), {&trace});
     std::vector<long> traceIDs;
     Report(reportID).GetTraceIDs(traceIDs);
+    traceID = traceIDs.at(0);
+    return reportID;
+  }
+};
+
+TEST_F(MajorPrimaryFamiliesTest, FamiliesOverASpecialSweepAreThoseOverARegularOne) {
+  rep::SimValueDataCache cache(&m_solutions);
+  m_owner.SetSimValueCache(&cache);
+  for (long solutionID : {10L, 11L}) {
+    SCOPED_TRACE(solutionID == 10 ? "regular" : "special");
+    std::vector<long> traceIDs(1);
+    const long reportID = ShowOverFamilies(solutionID, nullptr, traceIDs[0]);
     reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, solutionID);
     rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(traceIDs.at(0));
     ASSERT_TRUE(data && data->HasData());
@@ -288,17 +296,8 @@ TEST_F(MajorPrimaryFamiliesTest, AnUpdateWithNothingChangedLoadsNothing) {
   m_owner.SetSimValueCache(&cache);
   for (long solutionID : {10L, 11L}) {
     SCOPED_TRACE(solutionID == 10 ? "regular" : "special");
-    refhost::ReferenceSolution& s = *m_solutions.FindSolution(solutionID);
-    Model(s, solutionID == 11);
-    SubsweepDefParamsContainer defs;
-    for (const wchar_t* name : {L"L", L"F"})
-      defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
-    rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"L", L"A"},
-                               DesignSolutionDefinition(100, solutionID, ReportTypeSolutionDefinition(1)),
-                               rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
-    const long reportID = AddReport(AString::Format(L"R%d", static_cast<int>(solutionID)), {&trace});
-    std::vector<long> traceIDs;
-    Report(reportID).GetTraceIDs(traceIDs);
+    std::vector<long> traceIDs(1);
+    const long reportID = ShowOverFamilies(solutionID, nullptr, traceIDs[0]);
     std::vector<int> loads;
     std::vector<std::vector<double>> shown;
     for (int run = 0; run < 3; ++run) {
@@ -324,18 +323,7 @@ TEST_F(MajorPrimaryFamiliesTest, AReSolveOfOneSolutionKeepsTheOthersValues) {
   std::map<long, double> scale{{10, 1}, {11, 1}};
   std::map<long, long> traceOf, reportOf;
   for (long solutionID : {10L, 11L}) {
-    refhost::ReferenceSolution& s = *m_solutions.FindSolution(solutionID);
-    Model(s, solutionID == 11, &scale[solutionID]);
-    SubsweepDefParamsContainer defs;
-    for (const wchar_t* name : {L"L", L"F"})
-      defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
-    rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"L", L"A"},
-                               DesignSolutionDefinition(100, solutionID, ReportTypeSolutionDefinition(1)),
-                               rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
-    reportOf[solutionID] = AddReport(AString::Format(L"R%d", static_cast<int>(solutionID)), {&trace});
-    std::vector<long> traceIDs;
-    Report(reportOf[solutionID]).GetTraceIDs(traceIDs);
-    traceOf[solutionID] = traceIDs.at(0);
+    reportOf[solutionID] = ShowOverFamilies(solutionID, &scale[solutionID], traceOf[solutionID]);
     EXPECT_EQ(2, reptest::UpdateReportCountingLoads(Mgr(), reportOf[solutionID], 100, solutionID));
   }
   rep::ReportDataManager& dm = *Mgr().GetDataManager();
