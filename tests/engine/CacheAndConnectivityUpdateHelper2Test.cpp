@@ -14,6 +14,8 @@
 #include "quantities/SimValueInfoServer.h"
 #include "reports/GravikUtils.h"
 #include "tracedata/ReportDataManager.h"
+#include "tracedata/TraceData.h"
+#include "update/CentUpdTraceDefObject.h"
 #include "orvex/centupd/CentralizedUpdateUtility.h"
 #include "update/CacheAndConnectivityUpdateHelper2.h"
 #include "update/SweepsVariableInfoMediator2.h"
@@ -311,6 +313,25 @@ TEST_F(MajorPrimaryFamiliesTest, AnUpdateWithNothingChangedLoadsNothing) {
     EXPECT_EQ(6u, shown[0].size());
     EXPECT_EQ(shown[0], shown[1]);
     EXPECT_EQ(shown[0], shown[2]);
+
+    if (solutionID == 10) continue;
+    // Updating the connectivity only refills it from the cache, the families' values with it, and
+    // asks the product for nothing.
+    auto* data = dynamic_cast<rep::TraceData*>(Mgr().GetReportDataManagerForEdit()->GetITraceData(traceIDs.at(0)));
+    ASSERT_TRUE(data);
+    int populations = 0;
+    for (const auto& instance : m_solutions.FindSolution(solutionID)->GetInstances())
+      populations -= instance->GetNumPopulateCalls();
+    data->SetNeedsUpdate(true);
+    rep::CentUpdTraceDefObject* object = data->GetCentralizedUpdateObject(true);
+    ASSERT_TRUE(object);
+    CentralizedUpdateUtility::UpdateObjects(nullptr, {object}, nullptr);
+    for (const auto& instance : m_solutions.FindSolution(solutionID)->GetInstances())
+      populations += instance->GetNumPopulateCalls();
+    EXPECT_EQ(0, populations);
+    ASSERT_TRUE(data->HasData());
+    EXPECT_FALSE(data->IsOutOfDate());
+    EXPECT_EQ(shown[0], data->GetDataColumn(1)->GetDoubleColumn()->GetValues());
   }
 }
 
