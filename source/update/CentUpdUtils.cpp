@@ -221,7 +221,8 @@ bool FillSpecialSweepConnectivityFromCache(SPS2Connectivity& connectivity, const
   const std::vector<Variable*> majorVariables = postp::GetVariablesInVariableValues(major);
   MinorVVsCache* vvs = cache.GetMinorVVsCacheAtCurrVarVals(majorVariables, dsd, versionID);
   if (!vvs) return false;
-  if (mediator.IsVariableMajor(0)) return FillMajorPrimaryConnectivityFromCache(connectivity, quantityIDs, *vvs, mediator);
+  if (mediator.IsVariableMajor(0))
+    return FillMajorPrimaryConnectivityFromCache(connectivity, quantityIDs, *vvs, mediator);
   std::unique_ptr<SweepsIteratorBase> minor;
   mediator.CreateMinorSweepsIteratorExcludingSpecialsAndPrimary(minor);
   DegeneracyAwareSweepsIterator it(std::move(minor));

@@ -187,7 +187,9 @@ TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
   };
   for (Road road : {kRegularPrimary, kOwnPrimaries, kMajorPrimary}) {
     Use(road);
-    SCOPED_TRACE(road == kRegularPrimary ? "regular primary" : road == kOwnPrimaries ? "own primaries" : "major primary");
+    SCOPED_TRACE(road == kRegularPrimary ? "regular primary"
+                 : road == kOwnPrimaries ? "own primaries"
+                                         : "major primary");
     const Shown faithful = FaithfulShown();
     auto push = [&](const std::pair<std::map<Var, double>, double>& p, double lv) {
       std::map<const Variable*, double> minor;
@@ -244,11 +246,11 @@ protected:
       s.AddInstance(p);
     }
   }
-  // Models the solution (special F for solution 11) and shows [L, A] over L and F in a report of
-  // its own; answers the report's ID, `traceID` the trace's.
+  // Models the solution once (special F for solution 11) and shows [L, A] over L and F in a report
+  // of its own; answers the report's ID, `traceID` the trace's.
   long ShowOverFamilies(long solutionID, const double* scale, long& traceID) {
     refhost::ReferenceSolution& s = *m_solutions.FindSolution(solutionID);
-    Model(s, solutionID == 11, scale);
+    if (!s.FindVariable(L"F")) Model(s, solutionID == 11, scale);
     SubsweepDefParamsContainer defs;
     for (const wchar_t* name : {L"L", L"F"})
       defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
@@ -339,6 +341,7 @@ TEST_F(MajorPrimaryFamiliesTest, AnUpdateWithNothingChangedLoadsNothing) {
 // the other solution's trace keeps its values and takes nothing from the product, over regular
 // and special families alike.
 TEST_F(MajorPrimaryFamiliesTest, AReSolveOfOneSolutionKeepsTheOthersValues) {
+  m_solutions.UseTempDirFileService();
   rep::SimValueDataCache cache(&m_solutions);
   m_owner.SetSimValueCache(&cache);
   std::map<long, double> scale{{10, 1}, {11, 1}};
@@ -347,11 +350,10 @@ TEST_F(MajorPrimaryFamiliesTest, AReSolveOfOneSolutionKeepsTheOthersValues) {
     reportOf[solutionID] = ShowOverFamilies(solutionID, &scale[solutionID], traceOf[solutionID]);
     EXPECT_EQ(2, reptest::UpdateReportCountingLoads(Mgr(), reportOf[solutionID], 100, solutionID));
   }
-  rep::ReportDataManager& dm = *Mgr().GetDataManager();
   // Per solution, (L, A) at every point of its trace.
   auto shown = [&](long solutionID) {
     std::vector<std::pair<double, double>> points;
-    rep::ITraceData* data = dm.GetITraceData(traceOf[solutionID]);
+    rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(traceOf[solutionID]);
     if (!data || !data->HasData()) return points;
     const std::vector<double>& x = data->GetDataColumn(0)->GetDoubleColumn()->GetValues();
     const std::vector<double>& a = data->GetDataColumn(1)->GetDoubleColumn()->GetValues();
@@ -373,8 +375,8 @@ TEST_F(MajorPrimaryFamiliesTest, AReSolveOfOneSolutionKeepsTheOthersValues) {
     // What the host does on a re-solve: the cache forgets the variation, the traces are told.
     cache.InvalidateDataForVariableValues(100, resolved, version, ReportTypeSolutionDefinition(1), major);
     std::vector<ICentralizedUpdateObject*> objects;
-    dm.GetCentralizedUpdateObjectsOnNewSolution(objects, 100, resolved, ReportTypeSolutionDefinition(1), &major,
-                                                version, 0, 0, {}, false);
+    Mgr().GetDataManager()->GetCentralizedUpdateObjectsOnNewSolution(
+        objects, 100, resolved, ReportTypeSolutionDefinition(1), &major, version, 0, 0, {}, false);
     reptest::CountingLoader loader;
     CentralizedUpdateUtility::UpdateObjects(&loader, objects, nullptr);
     EXPECT_EQ(otherBefore, shown(other));
@@ -387,6 +389,20 @@ TEST_F(MajorPrimaryFamiliesTest, AReSolveOfOneSolutionKeepsTheOthersValues) {
     EXPECT_EQ(0, reptest::UpdateReportCountingLoads(Mgr(), reportOf[other], 100, other)) << "the other's cache stays";
     EXPECT_EQ(otherBefore, shown(other));
   }
+  // Saved and opened again, both traces show what they showed, from the saved cache alone.
+  const std::map<long, std::vector<std::pair<double, double>>> held{{10, shown(10)}, {11, shown(11)}};
+  io::CBlock saved(L"Project");
+  ASSERT_TRUE(cache.WriteCacheFiles(saved));
+  rep::SimValueDataCache reopened(&m_solutions);
+  reopened.ReadCacheFiles(saved);
+  m_owner.SetSimValueCache(&reopened);
+  m_mgr = std::make_unique<rep::ReportManager>(&m_owner, true);
+  for (long solutionID : {10L, 11L}) {
+    reportOf[solutionID] = ShowOverFamilies(solutionID, &scale[solutionID], traceOf[solutionID]);
+    EXPECT_EQ(0, reptest::UpdateReportCountingLoads(Mgr(), reportOf[solutionID], 100, solutionID)) << solutionID;
+    EXPECT_EQ(held.at(solutionID), shown(solutionID)) << solutionID;
+  }
+  m_owner.SetSimValueCache(nullptr);
 }
 
 // The container keys the points on the special F itself, with no cache check before it: each curve
