@@ -117,7 +117,7 @@ void TraceDataDatasets::ExtractDatasetsOfValue(AbstractDynamicDatasetValue& valu
   // primary value its point stands at, read as the walk makes it current.
   const auto* minor = dynamic_cast<const MinorPrimarySPS2Connectivity*>(&m_connectivity);
   std::unique_ptr<Column> primaries;
-  if (xExpr && primary && minor && minor->GetIsSpecial() && m_sweepsInfo.GetVariableIndex(xText) != 0)
+  if (xExpr && primary && minor && minor->GetIsSpecial() && m_sweepsInfo.GetVariableIndex(xText) > 0)
     primaries.reset(Column::CreateColumn(primary->GetParameterType(), primary->GetUnits()));
   std::vector<Value> expressions(primaries ? 3 : 2, Value(Units::kNoUnit));
   {

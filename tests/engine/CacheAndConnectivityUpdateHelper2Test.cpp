@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "update/CentUpdTraceDefObject.h"
 #include "orvex/centupd/CentralizedUpdateUtility.h"
 #include "update/CacheAndConnectivityUpdateHelper2.h"
+#include "update/CentUpdUtils.h"
 #include "update/SweepsVariableInfoMediator2.h"
 #include "orvex/values/VariableValuesContext.h"
 #include "postorvex/connectivity/CompositeVVObject.h"
@@ -436,15 +438,29 @@ TEST_F(MajorPrimaryFamiliesTest, PushesKeyTheCurvesOnTheSpecialFamilies) {
       helper.SetQuantityValues(minor, {a}, {&values}, primary, L"major");
     }
   }
-  const ConnectedVVObject& tree = *connectivity.GetConnectedVVObject();
-  ASSERT_EQ(2u, tree.GetCurves().size());
-  for (const CompositeVVObject* curve : tree.GetCurves()) {
-    ASSERT_EQ(2u, curve->GetCompositeVVObjects().size());
-    for (const CompositeVVObject* point : curve->GetCompositeVVObjects()) {
-      EXPECT_TRUE(tree.GetDataForCompVVObject(point));
-      EXPECT_EQ(curve->GetVariableValues().GetVariableValue(f)->GetValue(),
-                point->GetVariableValues().GetVariableValue(f)->GetValue());
+  // The cache check keys a connectivity of its own on the same families; a quantity never pushed
+  // makes a unit a load.
+  MajorPrimarySPS2Connectivity fromCache(mediator.CreateConnectedVVObject());
+  for (double lv : {1.0, 2.0}) {
+    VariableValues major;
+    major.SetVariableValue(l, Value(lv, Units::kNoUnit));
+    EXPECT_TRUE(CentUpdUtils::IsLoadNeeded(fromCache, major, {a, a + 1000}, cache, mediator, dsd, 1, nullptr));
+    EXPECT_FALSE(CentUpdUtils::IsLoadNeeded(fromCache, major, {a}, cache, mediator, dsd, 1, nullptr)) << lv;
+  }
+  for (const MajorPrimarySPS2Connectivity* keyed : {&connectivity, &fromCache}) {
+    const ConnectedVVObject& tree = *keyed->GetConnectedVVObject();
+    ASSERT_EQ(2u, tree.GetCurves().size());
+    std::set<double> families;
+    for (const CompositeVVObject* curve : tree.GetCurves()) {
+      families.insert(curve->GetVariableValues().GetVariableValue(f)->GetValue());
+      ASSERT_EQ(2u, curve->GetCompositeVVObjects().size());
+      for (const CompositeVVObject* point : curve->GetCompositeVVObjects()) {
+        EXPECT_TRUE(tree.GetDataForCompVVObject(point));
+        EXPECT_EQ(curve->GetVariableValues().GetVariableValue(f)->GetValue(),
+                  point->GetVariableValues().GetVariableValue(f)->GetValue());
+      }
     }
+    EXPECT_EQ(std::set<double>({0.1, 0.7}), families);
   }
 }
 
