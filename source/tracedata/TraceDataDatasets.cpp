@@ -12,6 +12,7 @@
 #include "orvex/values/VariableNameSpace.h"
 #include "postorvex/columns/Column.h"
 #include "postorvex/connectivity/SPS2Connectivity.h"
+#include "orvex/values/Value.h"
 #include "quantities/VersionedQuantityParser.h"
 #include "orvex/values/Dataset.h"
 #include "orvex/values/ValueBase.h"
@@ -111,7 +112,14 @@ void TraceDataDatasets::ExtractDatasetsOfValue(AbstractDynamicDatasetValue& valu
   std::unique_ptr<Column> y(Column::CreateColumn(yExpr->GetParameterType(), yExpr->GetUnits()));
   if (!x || !y) return;
   const AString xText = xExpr ? xExpr->GetValueText() : primary->GetName();
-  std::vector<Value> expressions(2, Value(Units::kNoUnit));
+  // On a special primary the points of a leaf are the primary values of all its quantities, each
+  // quantity pushed over values of its own: a dataset over another variable is keyed by the
+  // primary value its point stands at, read as the walk makes it current.
+  const auto* minor = dynamic_cast<const MinorPrimarySPS2Connectivity*>(&m_connectivity);
+  std::unique_ptr<Column> primaries;
+  if (xExpr && primary && minor && minor->GetIsSpecial() && m_sweepsInfo.GetVariableIndex(xText) > 0)
+    primaries.reset(Column::CreateColumn(primary->GetParameterType(), primary->GetUnits()));
+  std::vector<Value> expressions(primaries ? 3 : 2, Value(Units::kNoUnit));
   {
     VariableNameSpace names(1, 1, 0);
     if (IVariableNameSpaceSetupper* setupper = m_parser.GetVariableNameSpaceSetupper()) setupper->Setup(names);
@@ -120,17 +128,20 @@ void TraceDataDatasets::ExtractDatasetsOfValue(AbstractDynamicDatasetValue& valu
     ORVEX_ASSERT(validExpr);
     validExpr = SetValueTextIfNotEmpty(expressions[1], yExpr->GetValueText(), Units::kNoUnit);
     ORVEX_ASSERT(validExpr);
+    if (primaries && !SetValueTextIfNotEmpty(expressions[2], primary->GetName(), Units::kNoUnit)) primaries.reset();
   }
+  if (!primaries) expressions.resize(2, Value(Units::kNoUnit));
   {
     SimDatasetValueEvaluationContextRestorer2 context(m_quantityInfo, m_parser, this);
-    PopulateTraceDataVisitor visitor(expressions, {x.get(), y.get()}, &m_parser, this, monitor, false);
+    PopulateTraceDataVisitor visitor(expressions, {x.get(), y.get(), primaries.get()}, &m_parser, this, monitor,
+                                     false);
     m_connectivity.Accept(visitor);
   }
-  BuildDatasetsFromColumns(*x, *y, value);
+  BuildDatasetsFromColumns(*x, *y, value, primaries.get());
 }
 
 void TraceDataDatasets::BuildDatasetsFromColumns(const Column& x, const Column& y,
-                                                 const AbstractDynamicDatasetValue& value) {
+                                                 const AbstractDynamicDatasetValue& value, const Column* primaries) {
   const ValueBase* xExpr = value.GetXExpression();
   Variable* primary = m_sweepsInfo.GetNumVariables() > 0 ? m_sweepsInfo.GetVariable(0) : nullptr;
   const AString varying = xExpr ? xExpr->GetValueText() : (primary ? primary->GetName() : AString());
@@ -153,9 +164,10 @@ void TraceDataDatasets::BuildDatasetsFromColumns(const Column& x, const Column& 
     ORVEX_ASSERT(!"not enough points");
     return;
   }
+  if (primaries && primaries->GetCount() != static_cast<size_t>(n)) primaries = nullptr;
   for (int i = 0; i < n; ++i) {
     DatasetKey key;
-    FillDatasetKey(key, i, varyingIndex);
+    FillDatasetKey(key, i, varyingIndex, primaries);
     AbstractDataset* dataset = store.GetDatasetForKey(key);
     if (!dataset) {
       CreateDatasetColumnVisitor create;
@@ -165,6 +177,12 @@ void TraceDataDatasets::BuildDatasetsFromColumns(const Column& x, const Column& 
       store.SetDatasetForKey(key, dataset);
     }
     store.SetDatasetForPoint(i, dataset);
+    // A point where the quantity has no value is not one of its values: range functions run over
+    // those it has.
+    if (y.IsInvalidAt(static_cast<size_t>(i))) {
+      m_indexInside.SetIndexInsideDataset(varyingIndex, i, -1);
+      continue;
+    }
     AddPointToDatasetColumnVisitor add(haveX ? xs[static_cast<size_t>(i)] : 0.0,
                                        y.GetSingleValueText(static_cast<size_t>(i)), dataset);
     y.Accept(add);
@@ -172,7 +190,7 @@ void TraceDataDatasets::BuildDatasetsFromColumns(const Column& x, const Column& 
   }
 }
 
-void TraceDataDatasets::FillDatasetKey(DatasetKey& key, int point, int varyingIndex) const {
+void TraceDataDatasets::FillDatasetKey(DatasetKey& key, int point, int varyingIndex, const Column* primaries) const {
   key.SetSize(m_sweepsInfo.GetNumVariables());
   key.SetVaryingIndex(varyingIndex);
   const long quantityID = m_leafIDs.empty() ? id::invalidID : *m_leafIDs.begin();
@@ -183,6 +201,8 @@ void TraceDataDatasets::FillDatasetKey(DatasetKey& key, int point, int varyingIn
     const Value* v = swpVar ? values.GetVariableValue(swpVar) : nullptr;
     key.SetFixedSweepValue(j, v ? v->GetValue() : 0.0);
   }
+  Value own;
+  if (primaries && primaries->GetEntryValue(static_cast<size_t>(point), own)) key.SetFixedSweepValue(0, own.GetValue());
 }
 
 }  // namespace rep

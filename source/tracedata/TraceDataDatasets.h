@@ -44,8 +44,10 @@ public:
 private:
   void OrderByDependency(std::vector<long>& ids) const;
   void ExtractDatasetsOfValue(AbstractDynamicDatasetValue& value, IProgressMonitor* monitor);
-  void BuildDatasetsFromColumns(const Column& x, const Column& y, const AbstractDynamicDatasetValue& value);
-  void FillDatasetKey(DatasetKey& key, int point, int varyingIndex) const;
+  // `primaries`, when given, holds each point's own primary value.
+  void BuildDatasetsFromColumns(const Column& x, const Column& y, const AbstractDynamicDatasetValue& value,
+                                const Column* primaries = nullptr);
+  void FillDatasetKey(DatasetKey& key, int point, int varyingIndex, const Column* primaries) const;
 
   const SweepsVarInfoAbstraction& m_sweepsInfo;
   const SPS2Connectivity& m_connectivity;

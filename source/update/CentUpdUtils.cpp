@@ -82,6 +82,20 @@ bool MatchVariationWithParentLoadDefs(const IDerivedDataDefinition& loadDef, lon
 
 namespace CentUpdUtils {
 
+namespace {
+
+// Whether the sweep cache holds every quantity at the sweep variable's current value.
+bool HasValuesAtCurrentValue(const MinorSweepCache& cache, const Variable& sweepVariable,
+                             const std::set<long>& quantityIDs) {
+  std::unique_ptr<Column> current(Column::CreateColumn(sweepVariable.GetParameterType(), sweepVariable.GetUnits()));
+  Value value;
+  if (!current || !sweepVariable.GetCurrentValue(value)) return false;
+  current->AppendValue(value);
+  return cache.DoesCacheHaveValuesForQuantities(quantityIDs, *current);
+}
+
+}  // namespace
+
 bool IsLoadNeeded(SPS2Connectivity& connectivity, const VariableValues& major, const std::set<long>& quantityIDs,
                   ISimValueDataCache& cache, rep::SweepsVariableInfoMediator2& mediator,
                   const DesignSolutionDefinition& dsd, long versionID, const Column* primarySweepColumn) {
@@ -112,11 +126,7 @@ bool IsLoadNeededForRegularSweeps(SPS2Connectivity& connectivity, const Variable
     if (primaryIsMajor) {
       const Column* sweepColumn = sweepCache->GetSweepColumn();
       if (sweepVariable) {
-        std::unique_ptr<Column> current(Column::CreateColumn(sweepVariable->GetParameterType(), sweepVariable->GetUnits()));
-        Value value;
-        if (!current || !sweepVariable->GetCurrentValue(value)) return true;
-        current->AppendValue(value);
-        if (!sweepCache->DoesCacheHaveValuesForQuantities(quantityIDs, *current)) return true;
+        if (!HasValuesAtCurrentValue(*sweepCache, *sweepVariable, quantityIDs)) return true;
       } else {
         // A cache without a sweep column cannot say how many rows it must hold.
         if (!sweepColumn || !DoQuantityColumnsHaveCount(*sweepCache, quantityIDs, sweepColumn->GetCount())) return true;
@@ -140,6 +150,68 @@ bool IsLoadNeededForSpecialSweeps(SPS2Connectivity& connectivity, const Variable
   return !FillSpecialSweepConnectivityFromCache(connectivity, major, quantityIDs, cache, mediator, dsd, versionID);
 }
 
+namespace {
+
+// A major primary over special families: a push keys its one row on the deepest variable it
+// names, the product's own families among them, so the families' values are the rows the cache
+// holds. Every row of a minor point's sweep cache is a point of the unit.
+bool FillMajorPrimaryConnectivityFromCache(SPS2Connectivity& connectivity, const std::set<long>& quantityIDs,
+                                           const MinorVVsCache& vvs, rep::SweepsVariableInfoMediator2& mediator) {
+  std::vector<Variable*> specials;
+  for (unsigned i = 1; i < mediator.GetNumVariables(); ++i)
+    if (mediator.IsVariableSpecial(i)) specials.push_back(mediator.GetVariable(i));
+  std::unique_ptr<SweepsIteratorBase> minor;
+  mediator.CreateMinorSweepsIteratorExcludingSpecialsAndPrimary(minor);
+  DegeneracyAwareSweepsIterator it(std::move(minor));
+  for (it.Begin(); !it.End(); it.Advance()) {
+    const VariableValues& point = it.GetVariableValues();
+    VariableValuesContext pointValues(point);
+    VariableValues named = point;
+    for (Variable* special : specials) named.SetVariableValue(special, Value(0.0, Units::kNoUnit));
+    Variable* sweepVariable = postp::GetDeepestVariableInVariableValues(named);
+    const ConnectedVVObject* sweeps = vvs.GetConnectivityForSweepVar(sweepVariable);
+    if (!sweeps) return false;
+    const bool pointNamesTheRow = point.GetVariableValue(sweepVariable) != nullptr;
+    auto fill = [&](VVLeafData* datum) {
+      auto* leaf = dynamic_cast<MinorSweepCache*>(datum);
+      const Column* sweepColumn = leaf ? leaf->GetSweepColumn() : nullptr;
+      if (!sweepColumn) return false;
+      if (pointNamesTheRow) {
+        if (!HasValuesAtCurrentValue(*leaf, *sweepVariable, quantityIDs)) return false;
+        connectivity.SetDataAtCurrVarVals(leaf);
+        return true;
+      }
+      if (sweepColumn->GetCount() == 0 || !DoQuantityColumnsHaveCount(*leaf, quantityIDs, sweepColumn->GetCount()))
+        return false;
+      for (size_t row = 0; row < sweepColumn->GetCount(); ++row) {
+        VariableValues at;
+        Value value;
+        if (!sweepColumn->GetEntryValue(row, value)) return false;
+        at.SetVariableValue(sweepVariable, value);
+        VariableValuesContext rowValues(at);
+        connectivity.SetDataAtCurrVarVals(leaf);
+      }
+      return true;
+    };
+    std::set<Variable*> fixed;
+    InsertVariables(fixed, postp::GetVariablesInVariableValues(point));
+    fixed.erase(sweepVariable);
+    const std::vector<CompositeVVObject*> composites = sweeps->GetCompositeVVObjectsAtCurrVarVals(fixed);
+    if (composites.empty()) {
+      if (!fill(sweeps->GetLeafDataAtCurrVarVals())) return false;
+      continue;
+    }
+    for (const CompositeVVObject* composite : composites)
+      for (const CompositeVVObject* object : composite->GetObjects(sweeps->GetPointDepth())) {
+        NonNestableCompositeVVObjectContext objectValues(object);
+        if (!fill(sweeps->GetDataForCompVVObject(object))) return false;
+      }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool FillSpecialSweepConnectivityFromCache(SPS2Connectivity& connectivity, const VariableValues& major,
                                            const std::set<long>& quantityIDs, ISimValueDataCache& cache,
                                            rep::SweepsVariableInfoMediator2& mediator,
@@ -149,6 +221,8 @@ bool FillSpecialSweepConnectivityFromCache(SPS2Connectivity& connectivity, const
   const std::vector<Variable*> majorVariables = postp::GetVariablesInVariableValues(major);
   MinorVVsCache* vvs = cache.GetMinorVVsCacheAtCurrVarVals(majorVariables, dsd, versionID);
   if (!vvs) return false;
+  if (mediator.IsVariableMajor(0))
+    return FillMajorPrimaryConnectivityFromCache(connectivity, quantityIDs, *vvs, mediator);
   std::unique_ptr<SweepsIteratorBase> minor;
   mediator.CreateMinorSweepsIteratorExcludingSpecialsAndPrimary(minor);
   DegeneracyAwareSweepsIterator it(std::move(minor));

@@ -489,6 +489,119 @@ TEST_F(SpecialRoadTest, QuantitiesWithOwnPrimariesShowTheirValuesAtTheirOwnPoint
   }
 }
 
+// A(G, L) = 10G + L and B(G, L) = 100G + L pushed with primary values of their own, at each L.
+void ScriptOwnPrimaries(refhost::ReferenceSolution& s, Variable* l, const std::vector<double>& aAt,
+                        const std::vector<double>& bAt) {
+  for (const auto& instance : s.GetInstances()) {
+    const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
+    refhost::ScriptedPush call;
+    call.operation = refhost::ScriptedPush::kWithPerQuantityPrimaries;
+    struct Own {
+      const wchar_t* name;
+      double scale;
+      const std::vector<double>* at;
+    };
+    for (const Own& q : {Own{L"A", 10, &aAt}, Own{L"B", 100, &bAt}}) {
+      auto values = std::make_shared<DoubleColumn>();
+      auto primary = std::make_shared<DoubleColumn>();
+      for (double g : *q.at) values->AddValue(q.scale * g + lv, false);
+      primary->AppendValues(*q.at);
+      call.quantities.push_back(q.name);
+      call.columns.push_back(values);
+      call.perQuantityPrimaries[q.name] = primary;
+    }
+    instance->SetScript({call});
+  }
+}
+
+// Range functions over quantities with primaries of their own: a dataset over L is keyed by the
+// point's own G, whichever quantity's values reach it, and a dataset over G holds the values the
+// quantity has, not the points where it has none.
+TEST_F(SpecialRoadTest, RangeFunctionsOverQuantitiesWithOwnPrimaries) {
+  Solution().AddQuantity(L"B", ValueState(1, 15, 1));
+  struct Case {
+    std::vector<double> aAt, bAt;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4}, {0.5, 0.6, 0.7}},
+      {{1, 2}, {1, 2, 3, 4}},
+      {{1, 2, 3, 4}, {1, 2}},
+  };
+  ShowInANewReport({L"G", L"max(A, L)", L"max(B, L)", L"max(A)", L"max(B)", L"A"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.aAt) + " " + testing::PrintToString(c.bAt));
+    ScriptOwnPrimaries(Solution(), l, c.aAt, c.bAt);
+    NewData();
+    m_cache.ClearAll();
+    Update();
+    std::set<double> union_(c.aAt.begin(), c.aAt.end());
+    union_.insert(c.bAt.begin(), c.bAt.end());
+    const std::vector<double> points(union_.begin(), union_.end());
+    auto has = [](const std::vector<double>& at, double g) { return std::find(at.begin(), at.end(), g) != at.end(); };
+    ASSERT_EQ(2u, m_data->GetNumCurves());
+    for (unsigned curve = 0; curve < 2; ++curve) {
+      const double lv = curve + 1.0;
+      ASSERT_EQ(points.size(), m_data->GetNumPointsInCurve(curve));
+      for (size_t k = 0; k < points.size(); ++k) {
+        const size_t row = m_data->GetCurveOffset(curve) + k;
+        const double g = points[k];
+        SCOPED_TRACE(testing::Message() << "G=" << g << " L=" << lv);
+        EXPECT_EQ(g, At(0, row));
+        EXPECT_TRUE(SameNumber(has(c.aAt, g) ? 10 * g + 2 : kNaN, At(1, row))) << At(1, row);
+        EXPECT_TRUE(SameNumber(has(c.bAt, g) ? 100 * g + 2 : kNaN, At(2, row))) << At(2, row);
+        EXPECT_DOUBLE_EQ(10 * c.aAt.back() + lv, At(3, row));
+        EXPECT_DOUBLE_EQ(100 * c.bAt.back() + lv, At(4, row));
+      }
+    }
+  }
+}
+
+// An integer quantity pushed over primary values of its own has no value where its values do not
+// reach, copied (N) as evaluated (N*2), and reading there is no fault.
+TEST_F(SpecialRoadTest, IntegerQuantityWithItsOwnPrimaryHasNoValueWhereItHasNone) {
+  Solution().AddQuantity(L"N", ValueState(13, 15, 1));
+  for (const auto& instance : Solution().GetInstances()) {
+    const int lv = static_cast<int>(instance->GetVariation().GetVariableValue(l)->GetValue());
+    refhost::ScriptedPush call;
+    call.operation = refhost::ScriptedPush::kWithPerQuantityPrimaries;
+    auto a = std::make_shared<DoubleColumn>(), aAt = std::make_shared<DoubleColumn>();
+    a->AppendValues({10.0 + lv, 20.0 + lv, 30.0 + lv});
+    aAt->AppendValues({1, 2, 3});
+    std::shared_ptr<Column> n(Column::CreateColumn(val::kIntParam, Units::kNoUnit));
+    n->GetIntColumn()->GetValues() = {100 + lv, 300 + lv};
+    auto nAt = std::make_shared<DoubleColumn>();
+    nAt->AppendValues({1, 3});
+    call.quantities = {L"A", L"N"};
+    call.columns = {a, n};
+    call.perQuantityPrimaries[L"A"] = aAt;
+    call.perQuantityPrimaries[L"N"] = nAt;
+    instance->SetScript({call});
+  }
+  ShowInANewReport({L"G", L"N", L"N*2", L"A"});
+  Update();
+  ASSERT_EQ(2u, m_data->GetNumCurves());
+  for (unsigned curve = 0; curve < 2; ++curve) {
+    const double lv = curve + 1.0;
+    ASSERT_EQ(3u, m_data->GetNumPointsInCurve(curve));
+    for (unsigned k = 0; k < 3; ++k) {
+      const size_t row = m_data->GetCurveOffset(curve) + k;
+      const double g = k + 1.0;
+      SCOPED_TRACE(testing::Message() << "G=" << g << " L=" << lv);
+      EXPECT_DOUBLE_EQ(10 * g + lv, At(3, row));
+      for (unsigned component : {1u, 2u}) {
+        Value shown;
+        const bool has = m_data->GetDataColumn(component)->GetEntryValue(row, shown);
+        if (g == 2) {
+          EXPECT_FALSE(has) << component << ": " << shown.GetValue();
+          continue;
+        }
+        ASSERT_TRUE(has) << component;
+        EXPECT_DOUBLE_EQ(component * (100 * g + lv), shown.GetValue()) << component;
+      }
+    }
+  }
+}
+
 // Orders pushed for one point of the major sweep and not for another: the orders column keeps
 // one order per row, in its curve's rows, and the rows pushed without orders take order 1, the
 // order of a trace pushed without any.
