@@ -30,6 +30,8 @@ using orvex::test::Messages;
 // (major points).
 class QuantityRenameReadsTest : public reptest::EngineFixture {
 public:
+  using reptest::EngineFixture::Mgr;
+
   QuantityRenameReadsTest() : m_cache(&m_solutions) {
     m_solutions.UseTempDirFileService();
     m_solutions.AddDesignSolutionDefinition(Dsd());
@@ -268,10 +270,22 @@ TEST_F(QuantityRenameReadsTest, TheHostsRewriteTakesNewNamesTheSolutionDoesNotKn
       if (order == Order::kNewNameFirst)
         for (const auto& rename : c.renames)
           if (!s.FindQuantity(rename.second)) s.AddQuantity(rename.second, ValueState(1, 15, 1));
+      const long trace = host.AddTrace(c.text);
+      host.CreateVariable(L"W", c.text);
       host.TakeTexts();
       AString text;
       EXPECT_TRUE(host.HostRewrite(text, c.text, c.renames));
       EXPECT_EQ(AString(c.rewritten), text);
+      // The same rename on the roads of traces and output variables.
+      VelmorCommand cmd;
+      auto* info = new RenameQuantitiesCmdInfo;
+      for (const auto& rename : c.renames) info->AddRename(rename.first, rename.second);
+      cmd.AddInfo(RenameQuantitiesCmdInfo::kKind, info);
+      host.m_variables->ReparseOutputVariables(c.renames, &cmd);
+      host.Mgr().UpdateTraceExpressions(c.renames, &cmd);
+      cmd.EndDo();
+      EXPECT_EQ(AString(c.rewritten), host.Expression(trace));
+      EXPECT_EQ(AString(c.rewritten), host.VariableText(L"W"));
       EXPECT_TRUE(host.TakeTexts().empty());
       DatasetServer::GetDesignDatasetServer()->RemoveDataset(table);
     }
