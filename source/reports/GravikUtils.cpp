@@ -319,9 +319,11 @@ using NameSet = std::set<AString, AString::NoCaseLess>;
 // What a renamed quantity's new name would read in the expression instead of that quantity, said
 // for the user; empty when it reads that quantity or nothing yet (a product may take the new name
 // only after the rewrite). Asked with the expression's parser and name space installed.
-// `leaves`: the quantities the expression reads; `taken`: new names given to its leaves so far.
+// `leaves`: the quantities the expression reads; `taken`: new names given to its leaves so far;
+// `state`: the renamed quantity's, null for a composite.
 AString WhatNewNameReads(const AString& newName, rep::VersionedQuantityParser& parser, const NameSet& leaves,
-                         const QuantityRenames& renames, QuantityRenames& taken, const AString& quantity) {
+                         const QuantityRenames& renames, QuantityRenames& taken, const AString& quantity,
+                         const ValueState* state) {
   const VariableNameSpace* ns = VariableNameSpace::GetCurrent();
   if (ns && ns->ResolveOwnVariable(newName)) return L"a variable of the solution";
   if ((!ns || ns->SearchesIntrinsics()) && Variable::FindIntrinsic(newName)) return L"an intrinsic variable";
@@ -344,6 +346,9 @@ AString WhatNewNameReads(const AString& newName, rep::VersionedQuantityParser& p
   const AString& other = simValue->GetValueText();
   if (renames.count(other)) return AString();
   if (leaves.count(other)) return L"the quantity \"" + other + L"\" that the expression reads too";
+  // A product may offer the renamed quantity under its new name before the rewrite; one of
+  // another kind is another quantity.
+  if (!state || simValue->GetValueState() != *state) return L"the quantity \"" + other + L"\"";
   return AString();
 }
 
@@ -426,7 +431,7 @@ bool GenerateNewValueText(AString& newText, ValueState& state, const AString& ex
     }
     auto it = renames.find(expression);
     if (it == renames.end()) return true;
-    const AString reads = WhatNewNameReads(it->second, *parse.parser, {}, renames, taken, expression);
+    const AString reads = WhatNewNameReads(it->second, *parse.parser, {}, renames, taken, expression, nullptr);
     if (reads.empty())
       newText = it->second;
     else if (refused)
@@ -445,7 +450,9 @@ bool GenerateNewValueText(AString& newText, ValueState& state, const AString& ex
     const AString quantity = sv->GetValueText();
     auto it = renames.find(quantity);
     if (it == renames.end()) continue;
-    const AString reads = WhatNewNameReads(it->second, *parse.parser, leaves, renames, taken, quantity);
+    const ValueState renamedState = sv->GetValueState();
+    const AString reads =
+        WhatNewNameReads(it->second, *parse.parser, leaves, renames, taken, quantity, &renamedState);
     if (!reads.empty()) failed.push_back({expression, quantity, it->second, reads});
     applied.emplace_back(sv, it->second);
   }

@@ -150,7 +150,8 @@ struct RefusedRename {
 
 // Renames the quantities of the expression; `newText` changes only when one was renamed. When a
 // renamed quantity's new name would read something else (a variable, a constant, a function, an
-// output variable, another quantity of the expression, or no single name), `newText` stays and
+// output variable, another quantity of the expression or one of another kind, or no single
+// name), `newText` stays and
 // `refused`, when given, gets each rename that failed; a new name that reads nothing yet is taken.
 // Renames are judged together, so swaps and chains are taken. A text that names only a composite
 // quantity is renamed as a whole; one that does not parse answers false and gives `refused` the

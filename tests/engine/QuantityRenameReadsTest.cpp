@@ -309,6 +309,9 @@ TEST_F(QuantityRenameReadsTest, TheHostsRewriteRefusesANewNameThatReadsSomething
        {{L"Gain", L"P"}, {L"Gain2", L"P"}},
        {keeps + L"\"Gain2\": under its new name \"P\" it would read the quantity \"Gain\" renamed to it too."}},
       {L"Gain+Gain2",
+       {{L"Gain", L"Cplx"}},
+       {keeps + L"\"Gain\": under its new name \"Cplx\" it would read the quantity \"Cplx\"."}},
+      {L"Gain+Gain2",
        {{L"Gain", L"mag"}},
        {keeps + L"\"Gain\": under its new name \"mag\" it would read a function."}},
       {L"Gain+Gain2",
@@ -322,6 +325,7 @@ TEST_F(QuantityRenameReadsTest, TheHostsRewriteRefusesANewNameThatReadsSomething
     SCOPED_TRACE(c.told.front().ToUtf8());
     FreshHost host;
     host.Solution().AddQuantity(L"Gain2", ValueState(1, 15, 1));
+    host.Solution().AddQuantity(L"Cplx", ValueState(2, 15, 1));  // another kind than Gain
     host.Solution().AddOutputVariable(L"X", L"F*3");
     host.CreateVariable(L"V", L"F*2");
     host.TakeTexts();
