@@ -368,6 +368,27 @@ TEST_F(QuantityRenameReadsTest, AnOldTextThatNoLongerReadsIsTold) {
   EXPECT_EQ(AString(L"Gain*2"), VariableText(L"W"));
 }
 
+// An output variable is rewritten by the first solution that reads it; one that no longer reads
+// it says nothing then.
+TEST_F(QuantityRenameReadsTest, AVariableThatAnotherSolutionReadsIsRewrittenWithoutAWord) {
+  CreateVariable(L"W", L"Gain*2");
+  refhost::ReferenceSolution& other = *m_solutions.FindSolution(11);
+  other.AddSupportedReportType(1);
+  other.AddQuantity(L"Gain", ValueState(1, 15, 1));
+  m_solutions.AddDesignSolutionDefinition(DesignSolutionDefinition(100, 11, ReportTypeSolutionDefinition(1)));
+  Solution().RemoveQuantity(L"Gain");
+  TakeTexts();
+
+  VelmorCommand cmd;
+  auto* info = new RenameQuantitiesCmdInfo;
+  info->AddRename(L"Gain", L"Power");
+  cmd.AddInfo(RenameQuantitiesCmdInfo::kKind, info);
+  m_variables->ReparseOutputVariables({{L"Gain", L"Power"}}, &cmd);
+  cmd.EndDo();
+  EXPECT_TRUE(TakeTexts().empty());
+  EXPECT_EQ(AString(L"Power*2"), VariableText(L"W"));
+}
+
 TEST_F(QuantityRenameReadsTest, ARenameNeverMakesAVariableReadItself) {
   for (Order order : kOrders) {
     SCOPED_TRACE(Said(order));
