@@ -108,15 +108,20 @@ public:
     return order == Order::kNewNameFirst ? "the product offers the new name first" : "the product renames after";
   }
 
+  // The command tells the renames, as the host's rename command does.
+  static void TellRenames(VelmorCommand& cmd, const std::map<AString, AString, AString::NoCaseLess>& renames) {
+    auto* info = new RenameQuantitiesCmdInfo;
+    for (const auto& rename : renames) info->AddRename(rename.first, rename.second);
+    cmd.AddInfo(RenameQuantitiesCmdInfo::kKind, info);
+  }
+
   // Gain takes the new name as the host renames it: the engine rewrites its texts, the old name
   // goes and the cache forgets it.
   void RenameGain(const AString& to, Order order = Order::kNewNameFirst) {
     if (order == Order::kNewNameFirst) Solution().AddQuantity(to, ValueState(1, 15, 1), Gain());
     VelmorCommand cmd;
-    auto* info = new RenameQuantitiesCmdInfo;
-    info->AddRename(L"Gain", to);
-    cmd.AddInfo(RenameQuantitiesCmdInfo::kKind, info);
     const std::map<AString, AString, AString::NoCaseLess> renames{{L"Gain", to}};
+    TellRenames(cmd, renames);
     m_variables->ReparseOutputVariables(renames, &cmd);
     Mgr().UpdateTraceExpressions(renames, &cmd);
     if (order == Order::kAfterRewrite) Solution().AddQuantity(to, ValueState(1, 15, 1), Gain());
@@ -278,9 +283,7 @@ TEST_F(QuantityRenameReadsTest, TheHostsRewriteTakesNewNamesTheSolutionDoesNotKn
       EXPECT_EQ(AString(c.rewritten), text);
       // The same rename on the roads of traces and output variables.
       VelmorCommand cmd;
-      auto* info = new RenameQuantitiesCmdInfo;
-      for (const auto& rename : c.renames) info->AddRename(rename.first, rename.second);
-      cmd.AddInfo(RenameQuantitiesCmdInfo::kKind, info);
+      TellRenames(cmd, c.renames);
       host.m_variables->ReparseOutputVariables(c.renames, &cmd);
       host.Mgr().UpdateTraceExpressions(c.renames, &cmd);
       cmd.EndDo();
@@ -355,9 +358,7 @@ TEST_F(QuantityRenameReadsTest, AnOldTextThatNoLongerReadsIsTold) {
   EXPECT_EQ(std::vector<AString>{told}, TakeTexts());
 
   VelmorCommand cmd;
-  auto* info = new RenameQuantitiesCmdInfo;
-  info->AddRename(L"Gain", L"Power");
-  cmd.AddInfo(RenameQuantitiesCmdInfo::kKind, info);
+  TellRenames(cmd, renames);
   m_variables->ReparseOutputVariables(renames, &cmd);
   EXPECT_SOFT_ASSERT("ovParsed");
   EXPECT_EQ(std::vector<AString>{told}, TakeTexts());
@@ -380,9 +381,7 @@ TEST_F(QuantityRenameReadsTest, AVariableThatAnotherSolutionReadsIsRewrittenWith
   TakeTexts();
 
   VelmorCommand cmd;
-  auto* info = new RenameQuantitiesCmdInfo;
-  info->AddRename(L"Gain", L"Power");
-  cmd.AddInfo(RenameQuantitiesCmdInfo::kKind, info);
+  TellRenames(cmd, {{L"Gain", L"Power"}});
   m_variables->ReparseOutputVariables({{L"Gain", L"Power"}}, &cmd);
   cmd.EndDo();
   EXPECT_TRUE(TakeTexts().empty());
