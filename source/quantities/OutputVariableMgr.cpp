@@ -398,11 +398,14 @@ void OutputVariableMgr::ReparseVariablesTexts(const QuantityRenames& renames, IV
   for (auto& entry : m_variables) {
     OutputVariable* variable = entry.second;
     bool ovParsed = false;
+    // Only the definition that reads the text, or else the last tried, tells its refusals.
+    std::vector<RefusedRename> told;
     for (const DesignSolutionDefinition& dsd : definitions) {
       AString newText;
       ValueState newState;
+      told.clear();
       if (!GenerateNewValueText(newText, newState, variable->GetValueBaseText(), renames, m_solMgr, this,
-                                m_infoServer, dsd, &refused))
+                                m_infoServer, dsd, &told))
         continue;
       ovParsed = true;
       if (!newText.empty()) {
@@ -411,6 +414,7 @@ void OutputVariableMgr::ReparseVariablesTexts(const QuantityRenames& renames, IV
       }
       break;
     }
+    refused.insert(refused.end(), told.begin(), told.end());
     ORVEX_ASSERT(ovParsed);
   }
 }

@@ -1,5 +1,7 @@
 #include "quantities/SimValueInfoServer2.h"
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "quantities/ContextVersionCacheT.tmpl_impl"
@@ -91,14 +93,38 @@ private:
   AString m_name;
 };
 
+using NameSet = std::set<AString, AString::NoCaseLess>;
+
 template <class Map>
 void EraseObsolete(Map& entries, const IVelmorCommand* cmd, ISolutionForReports& solution,
-                   const ReportTypeSolutionDefinition& context) {
+                   const ReportTypeSolutionDefinition& context, NameSet& erased) {
   for (auto it = entries.begin(); it != entries.end();) {
-    if (IsQuantityRenamedByCommand(cmd, it->first) || solution.DidCommandChangeQuantity(cmd, it->first, context))
+    if (IsQuantityRenamedByCommand(cmd, it->first) || solution.DidCommandChangeQuantity(cmd, it->first, context)) {
+      erased.insert(it->first);
       it = entries.erase(it);
-    else
+    } else {
       ++it;
+    }
+  }
+}
+
+// A composite's list of parts names them as they were: one that holds a part renamed or gone
+// stale goes too, and so, in turn, does every composite holding it.
+void EraseCompositesOfObsoleteParts(QuantityInfoAtContextVersion::CompositeMap& composites,
+                                    const IVelmorCommand* cmd, NameSet& erased) {
+  auto obsolete = [&](const AString& part) { return erased.count(part) || IsQuantityRenamedByCommand(cmd, part); };
+  for (bool erasedAny = true; erasedAny;) {
+    erasedAny = false;
+    for (auto it = composites.begin(); it != composites.end();) {
+      const std::vector<AString>& parts = it->second.m_constituents;
+      if (std::none_of(parts.begin(), parts.end(), obsolete)) {
+        ++it;
+        continue;
+      }
+      erased.insert(it->first);
+      it = composites.erase(it);
+      erasedAny = true;
+    }
   }
 }
 
@@ -339,9 +365,11 @@ bool SimValueInfoServer2::DeleteEntriesForCommand(const IVelmorCommand* cmd) {
     QuantityInfoAtContextVersion* record = it.GetRecord();
     if (!solution || !record) continue;
     const ReportTypeSolutionDefinition& context = it.GetReportTypeSolutionDefinition();
-    EraseObsolete(record->m_enumTypeNames, cmd, *solution, context);
-    EraseObsolete(record->m_composites, cmd, *solution, context);
-    EraseObsolete(record->m_valueStates, cmd, *solution, context);
+    NameSet erased;
+    EraseObsolete(record->m_enumTypeNames, cmd, *solution, context, erased);
+    EraseObsolete(record->m_composites, cmd, *solution, context, erased);
+    EraseObsolete(record->m_valueStates, cmd, *solution, context, erased);
+    EraseCompositesOfObsoleteParts(record->m_composites, cmd, erased);
   }
   return true;
 }

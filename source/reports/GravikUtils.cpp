@@ -18,6 +18,8 @@
 #include "reports/TraceDefinition.h"
 #include "quantities/VersionedQuantityParser.h"
 #include "orvex/core/MessageQueueRestorer.h"
+#include "orvex/values/ExpressionParser.h"
+#include "orvex/values/Function.h"
 #include "orvex/values/IValueParser.h"
 #include "orvex/values/IVariableNameSpaceSetupper.h"
 #include "orvex/values/ReferencedMessages.h"
@@ -25,6 +27,7 @@
 #include "orvex/values/ValueTextGenerator.h"
 #include "orvex/values/Variable.h"
 #include "orvex/values/VariableNameSpace.h"
+#include "postorvex/outputvars/OutputVariable.h"
 #include "postorvex/quantities/BaseQuantityTypeParam.h"
 #include "postorvex/quantities/CompositeReferencedPostprocessingQuantityMsg.h"
 #include "postorvex/quantities/SimValueParams.h"
@@ -312,23 +315,55 @@ long SimValueIDOf(ISimValueInfoCache* cache, const AString& name, const DesignSo
   return cache->GetSimValueID(params, name, dsd, versionID);
 }
 
-// The renames whose new name the regenerated text does not read as that quantity: a name can read
-// a variable, an intrinsic or a constant first, or not read as one name at all.
-std::vector<rep::RefusedRename> RenamesNotRead(const AString& text, const std::vector<rep::RefusedRename>& applied,
-                                               ISolutionManagerForReports* solMgr,
-                                               IOutputVariableMgr* outputVariables, ISimValueInfoCache* cache,
-                                               const DesignSolutionDefinition& dsd) {
-  std::set<AString, AString::NoCaseLess> read;
-  ExpressionParse parse(solMgr, outputVariables, cache, dsd, true);
-  if (parse.parser && parse.Parse(text)) {
-    std::vector<rep::SimValue2*> simValues;
-    parse.parser->GetSimValues(simValues);
-    for (const rep::SimValue2* sv : simValues) read.insert(sv->GetValueText());
+using QuantityRenames = std::map<AString, AString, AString::NoCaseLess>;
+using NameSet = std::set<AString, AString::NoCaseLess>;
+
+// What a renamed quantity's new name would read in the expression instead of that quantity, said
+// for the user; empty when it reads that quantity or nothing yet (a product may take the new name
+// only after the rewrite). Asked with the expression's parser and name space installed.
+// `leaves`: the quantities the expression reads; `taken`: new names given to its leaves so far;
+// `state`: the renamed quantity's, null for a composite.
+AString WhatNewNameReads(const AString& newName, rep::VersionedQuantityParser& parser, const NameSet& leaves,
+                         const QuantityRenames& renames, QuantityRenames& taken, const AString& quantity,
+                         const ValueState* state) {
+  const VariableNameSpace* ns = VariableNameSpace::GetCurrent();
+  if (ns && ns->ResolveOwnVariable(newName)) return L"a variable of the solution";
+  if ((!ns || ns->SearchesIntrinsics()) && Variable::FindIntrinsic(newName)) return L"an intrinsic variable";
+  if (Variable::FindConstant(newName)) return L"a constant";
+  if (Function::Find(newName)) return L"a function";
+  std::vector<AString> names;
+  ExpressionParser::GetAlienLabels(newName, {}, names);
+  if (names.size() != 1 || names[0].CompareNoCase(newName) != 0) return L"an expression, not one name";
+  auto placed = taken.emplace(newName, quantity);
+  if (!placed.second && placed.first->second.CompareNoCase(quantity) != 0)
+    return L"the quantity \"" + placed.first->second + L"\" renamed to it too";
+  ValueBase* read = parser.GetValueForName(newName);
+  if (!read) return AString();
+  if (dynamic_cast<OutputVariable*>(read))
+    return parser.IsSolutionOutputVariable(newName) ? L"the output variable \"" + newName + L"\" of the solution"
+                                                    : L"the output variable \"" + newName + L"\"";
+  const auto* simValue = dynamic_cast<const rep::SimValue2*>(read);
+  if (!simValue) return L"something else";
+  // Renamed away by the same command: a swap or a chain.
+  const AString& other = simValue->GetValueText();
+  if (renames.count(other)) return AString();
+  if (leaves.count(other)) return L"the quantity \"" + other + L"\" that the expression reads too";
+  // A product may offer the renamed quantity under its new name before the rewrite; one of
+  // another kind is another quantity.
+  if (!state || simValue->GetValueState() != *state) return L"the quantity \"" + other + L"\"";
+  return AString();
+}
+
+// The renames a text that does not parse would have taken: the names it writes that are renamed.
+void TellUnparsedRenames(const AString& expression, const QuantityRenames& renames,
+                         std::vector<rep::RefusedRename>* refused) {
+  if (!refused) return;
+  std::vector<AString> names;
+  ExpressionParser::GetAlienLabels(expression, {}, names);
+  for (const AString& name : names) {
+    auto it = renames.find(name);
+    if (it != renames.end()) refused->push_back({expression, name, it->second, AString()});
   }
-  std::vector<rep::RefusedRename> failed;
-  for (const rep::RefusedRename& r : applied)
-    if (!read.count(r.newName)) failed.push_back(r);
-  return failed;
 }
 
 }  // namespace
@@ -386,27 +421,51 @@ bool GenerateNewValueText(AString& newText, ValueState& state, const AString& ex
     ORVEX_ASSERT(0);
     return false;
   }
-  if (!parse.Parse(expression)) return false;
+  QuantityRenames taken;
+  if (!parse.Parse(expression)) {
+    // A composite quantity named alone is a valid text that is no value.
+    auto* info = dynamic_cast<SimValueInfoServer*>(cache);
+    std::unique_ptr<BaseQuantityTypeParam> param;
+    if (info) param = QuantityTypeParamOf(*info, expression, dsd, parse.parser->GetVersionID());
+    if (!postp::IsCompositeQuantityType(param.get())) {
+      TellUnparsedRenames(expression, renames, refused);
+      return false;
+    }
+    auto it = renames.find(expression);
+    if (it == renames.end()) return true;
+    const AString reads = WhatNewNameReads(it->second, *parse.parser, {}, renames, taken, expression, nullptr);
+    if (reads.empty())
+      newText = it->second;
+    else if (refused)
+      refused->push_back({expression, expression, it->second, reads});
+    return true;
+  }
   const Value& value = parse.value;
   state = value.GetValueState();
   std::vector<SimValue2*> simValues;
   parse.parser->GetSimValues(simValues);
-  std::vector<RefusedRename> applied;
+  NameSet leaves;
+  for (const SimValue2* sv : simValues) leaves.insert(sv->GetValueText());
+  std::vector<std::pair<SimValue2*, AString>> applied;
+  std::vector<RefusedRename> failed;
   for (SimValue2* sv : simValues) {
-    auto it = renames.find(sv->GetValueText());
+    const AString quantity = sv->GetValueText();
+    auto it = renames.find(quantity);
     if (it == renames.end()) continue;
-    applied.push_back({expression, sv->GetValueText(), it->second});
-    sv->SetQuantityText(it->second);
+    const ValueState renamedState = sv->GetValueState();
+    const AString reads =
+        WhatNewNameReads(it->second, *parse.parser, leaves, renames, taken, quantity, &renamedState);
+    if (!reads.empty()) failed.push_back({expression, quantity, it->second, reads});
+    applied.emplace_back(sv, it->second);
   }
   if (applied.empty()) return true;
-  DefaultValueTextGeneratorStrategy strategy;
-  const AString generated = ValueTextGenerator(value, strategy).GetNewValueText();
-  std::vector<RefusedRename> failed = RenamesNotRead(generated, applied, solMgr, outputVariables, cache, dsd);
-  if (failed.empty()) {
-    newText = generated;
+  if (!failed.empty()) {
+    if (refused) refused->insert(refused->end(), failed.begin(), failed.end());
     return true;
   }
-  if (refused) refused->insert(refused->end(), failed.begin(), failed.end());
+  for (auto& renamed : applied) renamed.first->SetQuantityText(renamed.second);
+  DefaultValueTextGeneratorStrategy strategy;
+  newText = ValueTextGenerator(value, strategy).GetNewValueText();
   return true;
 }
 
@@ -420,10 +479,13 @@ bool GenerateNewValueTextOfExpression(AString& newText, const AString& expressio
 }
 
 void PostRefusedRenames(const std::vector<RefusedRename>& refused) {
-  for (const RefusedRename& r : refused)
-    ReportManager::PostTextMessage(VelmorMessage::kError,
-                                   L"The expression \"" + r.expression + L"\" keeps the quantity \"" + r.quantity +
-                                       L"\": under its new name \"" + r.newName + L"\" it would read something else.");
+  for (const RefusedRename& r : refused) {
+    const AString kept = L"The expression \"" + r.expression + L"\" keeps the quantity \"" + r.quantity + L"\": ";
+    ReportManager::PostTextMessage(
+        VelmorMessage::kError,
+        r.reads.empty() ? kept + L"it does not read, so it could not take the new name \"" + r.newName + L"\"."
+                        : kept + L"under its new name \"" + r.newName + L"\" it would read " + r.reads + L".");
+  }
 }
 
 CompositeReferencedPostprocessingQuantityMsg* BuildReferencedQuantityMsg(std::vector<bool>& valid,

@@ -140,16 +140,22 @@ bool GetValueStateOfExpression(ValueState& out, const AString& expression, const
                                ISolutionManagerForReports* solMgr, IOutputVariableMgr* outputVariables,
                                ISimValueInfoCache* cache);
 // A quantity rename that an expression did not take: in its text the new name would read
-// something other than the quantity.
+// something other than the quantity, or the text does not read at all.
 struct RefusedRename {
   AString expression;
   AString quantity;
   AString newName;
+  AString reads;  // what the new name would read, for the user; empty when the text does not read
 };
 
-// Renames the quantities of the expression; `newText` changes only when one was renamed. When
-// the new text would not read each renamed quantity under its new name, `newText` stays and
-// `refused`, when given, gets each rename that failed.
+// Renames the quantities of the expression; `newText` changes only when one was renamed. When a
+// renamed quantity's new name would read something else (a variable, a constant, a function, an
+// output variable, another quantity of the expression or one of another kind, or no single
+// name), `newText` stays and
+// `refused`, when given, gets each rename that failed; a new name that reads nothing yet is taken.
+// Renames are judged together, so swaps and chains are taken. A text that names only a composite
+// quantity is renamed as a whole; one that does not parse answers false and gives `refused` the
+// renames of the names it writes.
 bool GenerateNewValueText(AString& newText, ValueState& state, const AString& expression,
                           const std::map<AString, AString, AString::NoCaseLess>& renames,
                           ISolutionManagerForReports* solMgr, IOutputVariableMgr* outputVariables,

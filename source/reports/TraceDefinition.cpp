@@ -9,6 +9,7 @@
 #include "reports/ReportDefinitionCmdInfo.h"
 #include "reports/ReportManager.h"
 #include "quantities/ScopedProfiler.h"
+#include "quantities/SimValueInfoServer.h"
 #include "orvex/core/IMessageManager.h"
 #include "orvex/core/MessageQueueRestorer.h"
 #include "postorvex/solution/SimValueContext.h"
@@ -21,12 +22,14 @@
 #include "orvex/core/Assert.h"
 #include "orvex/core/Ids.h"
 #include "orvex/core/IVelmorCommand.h"
+#include "orvex/core/RenameQuantitiesCmdInfo.h"
 #include "orvex/values/DatasetCommandInfo.h"
 #include "orvex/values/Variable.h"
 #include "orvex/values/VariableNameSpace.h"
 #include "orvex/values/VariableValues.h"
 #include "postorvex/connectivity/PostpPopulationUtils.h"
 #include "postorvex/outputvars/COutputVarVlmrCmdInfo.h"
+#include "postorvex/quantities/QuantityTypeParams.h"
 #include "postorvex/sweeps/AbstractSubsweepDefParams.h"
 #include "postorvex/sweeps/PostpSweepUtils.h"
 #include "postorvex/sweeps/SelectableSubsweepDefParams.h"
@@ -296,6 +299,41 @@ AString VariableNameOfSweep(const SweepBase& sweep) {
   return variable ? variable->GetName() : sweep.GetName();
 }
 
+// Every name inside a composite quantity's type, parts of parts included.
+void CollectParts(const BaseQuantityTypeParam& param, std::vector<AString>& parts) {
+  const auto* composite = dynamic_cast<const CompositeQuantityTypeParam*>(&param);
+  if (!composite) return;
+  for (size_t i = 0; i < composite->GetNumConstituents(); ++i) {
+    parts.push_back(composite->GetConstituentQuantityName(i));
+    if (const BaseQuantityTypeParam* inner = composite->GetConstituentQuantityTypeParam(i)) CollectParts(*inner, parts);
+  }
+}
+
+// A part is named in the product's terms of the moment, before or after the rename.
+bool IsNameOfARename(const IVelmorCommand* cmd, const AString& name) {
+  const auto* renames =
+      cmd ? dynamic_cast<const RenameQuantitiesCmdInfo*>(cmd->GetInfo(cmdinfo::kRenameQuantitiesKind)) : nullptr;
+  return renames && (renames->GetIsQuantityRenamedByOldName(name) || renames->GetIsQuantityRenamedByNewName(name));
+}
+
+// Whether the command renames or changes a part of the composite quantities: the trace's tree of
+// parts and their values then go stale, though the composites keep their names.
+bool ChangesAPart(ISimValueInfoCache* cache, ISolutionForReports& solution, const IVelmorCommand* cmd,
+                  const std::vector<AString>& composites, const DesignSolutionDefinition& dsd, long versionID) {
+  auto* info = dynamic_cast<SimValueInfoServer*>(cache);
+  if (!info) return false;
+  std::vector<AString> parts;
+  for (const AString& quantity : composites) {
+    std::unique_ptr<BaseQuantityTypeParam> param;
+    if (info->GetQuantityTypeParam(param, quantity, dsd, versionID) && param) CollectParts(*param, parts);
+  }
+  for (const AString& part : parts)
+    if (IsNameOfARename(cmd, part) ||
+        solution.DidCommandChangeQuantity(cmd, part, dsd.GetReportTypeSolutionDefinitionRef()))
+      return true;
+  return false;
+}
+
 bool IsAmongSweeps(const std::vector<SweepBase*>& sweeps, const Variable* variable) {
   return postp::FindSweepInVector(sweeps, variable) || postp::FindSweepInVector(sweeps, variable->GetName());
 }
@@ -381,6 +419,13 @@ bool TraceDefinition::UpdateOutputVariablesOnCommand(CommandUpdateState& state, 
           state.changed = true;
           return false;
         }
+  ISolutionManagerForReports* solMgr = GetManager().GetISolutionManagerForReports();
+  const long versionID = GetVersionIDForPostprocessing(solMgr, m_dsd);
+  for (const std::vector<AString>& composites : facts.compositeQuantities)
+    if (ChangesAPart(GetManager().GetISimValueInfoCache(), *state.solution, cmd, composites, m_dsd, versionID)) {
+      state.changed = true;
+      return false;
+    }
   return false;
 }
 

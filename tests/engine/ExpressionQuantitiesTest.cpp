@@ -142,17 +142,15 @@ TEST_F(ExpressionQuantitiesTest, ValueStateAndRenamedText) {
   EXPECT_FALSE(rep::GetValueStateOfExpression(state, L"S11+", Dsd(), &m_solutions, &m_user, &m_cache.GetInfoServer()));
 
   std::map<AString, AString, AString::NoCaseLess> renames{{L"s21", L"S12"}};
-  // A new name the solution does not know reads nothing: the text stays and the rename is told.
-  AString text = L"unchanged";
+  // A new name the solution does not know yet reads nothing else: the product may take it after.
+  AString text;
   std::vector<rep::RefusedRename> refused;
   EXPECT_TRUE(rep::GenerateNewValueTextOfExpression(text, L"mag(S21)", renames, &m_solutions, &m_user,
                                                     &m_cache.GetInfoServer(), Dsd(), &refused));
-  EXPECT_EQ(AString(L"unchanged"), text);
-  ASSERT_EQ(1u, refused.size());
-  EXPECT_EQ(AString(L"mag(S21)"), refused[0].expression);
-  EXPECT_EQ(AString(L"S21"), refused[0].quantity);
-  EXPECT_EQ(AString(L"S12"), refused[0].newName);
+  EXPECT_EQ(AString(L"mag(S12)"), text);
+  EXPECT_TRUE(refused.empty());
   m_solutions.FindSolution(10)->AddQuantity(L"S12", ValueState(2, 15, 1));
+  text = L"unchanged";
 
   EXPECT_TRUE(rep::GenerateNewValueText(text, state, L"S11 + 1", renames, &m_solutions, &m_user,
                                         &m_cache.GetInfoServer(), Dsd()));

@@ -14,6 +14,7 @@
 #include "orvex/core/RenameQuantitiesCmdInfo.h"
 #include "orvex/core/VelmorMessage.h"
 #include "orvex/io/Block.h"
+#include "orvex/values/Dataset.h"
 #include "postorvex/columns/Column.h"
 #include "postorvex/outputvars/OutputVariable.h"
 #include "postorvex/outputvars/OutputVariableDefParams.h"
@@ -29,6 +30,8 @@ using orvex::test::Messages;
 // (major points).
 class QuantityRenameReadsTest : public reptest::EngineFixture {
 public:
+  using reptest::EngineFixture::Mgr;
+
   QuantityRenameReadsTest() : m_cache(&m_solutions) {
     m_solutions.UseTempDirFileService();
     m_solutions.AddDesignSolutionDefinition(Dsd());
@@ -97,21 +100,52 @@ public:
     return true;
   }
 
-  // Gain takes the new name as the host renames it: the solution knows the new name, the engine
-  // rewrites its texts, the old name goes and the cache forgets it.
-  void RenameGain(const AString& to) {
-    Solution().AddQuantity(to, ValueState(1, 15, 1), Gain());
-    VelmorCommand cmd;
+  // When the product takes the new name: before the engine rewrites its texts (it offers both
+  // names meanwhile), or only after, holding one name per quantity.
+  enum class Order { kNewNameFirst, kAfterRewrite };
+  static constexpr Order kOrders[] = {Order::kNewNameFirst, Order::kAfterRewrite};
+  static const char* Said(Order order) {
+    return order == Order::kNewNameFirst ? "the product offers the new name first" : "the product renames after";
+  }
+
+  // The command tells the renames, as the host's rename command does.
+  static void TellRenames(VelmorCommand& cmd, const std::map<AString, AString, AString::NoCaseLess>& renames) {
     auto* info = new RenameQuantitiesCmdInfo;
-    info->AddRename(L"Gain", to);
+    for (const auto& rename : renames) info->AddRename(rename.first, rename.second);
     cmd.AddInfo(RenameQuantitiesCmdInfo::kKind, info);
+  }
+
+  // Gain takes the new name as the host renames it: the engine rewrites its texts, the old name
+  // goes and the cache forgets it.
+  void RenameGain(const AString& to, Order order = Order::kNewNameFirst) {
+    if (order == Order::kNewNameFirst) Solution().AddQuantity(to, ValueState(1, 15, 1), Gain());
+    VelmorCommand cmd;
     const std::map<AString, AString, AString::NoCaseLess> renames{{L"Gain", to}};
+    TellRenames(cmd, renames);
     m_variables->ReparseOutputVariables(renames, &cmd);
     Mgr().UpdateTraceExpressions(renames, &cmd);
+    if (order == Order::kAfterRewrite) Solution().AddQuantity(to, ValueState(1, 15, 1), Gain());
     Solution().RemoveQuantity(L"Gain");
     m_cache.DeleteEntriesFlaggedBySolutionManager(&cmd);
     Mgr().UpdateReportsOnCommand(&cmd);
     cmd.EndDo();
+  }
+
+  // The host's own call for a text's rewrite.
+  bool HostRewrite(AString& text, const AString& expression,
+                   const std::map<AString, AString, AString::NoCaseLess>& renames) {
+    return Mgr().GenerateNewValueText(text, expression, renames, Dsd());
+  }
+
+  void CreateVariable(const AString& name, const AString& text) {
+    OutputVariableDefParams def(id::invalidID, name, text);
+    VelmorCommand create;
+    ASSERT_TRUE(m_variables->CreateOutputVariable(def, Dsd(), &create));
+    create.EndDo();
+  }
+  AString VariableText(const AString& name) {
+    OutputVariable* variable = m_variables->FindOutputVariable(name);
+    return variable ? variable->GetValueBaseText() : AString(L"(gone)");
   }
 
   // The project written and opened again in a fresh report manager and output-variable manager.
@@ -150,73 +184,240 @@ class FreshHost : public QuantityRenameReadsTest {
   void TestBody() override {}
 };
 
-TEST_F(QuantityRenameReadsTest, ANewNameThatReadsTheQuantityRewritesTheTrace) {
-  const long trace = AddTrace(L"Gain*2");
-  EXPECT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), Shown(trace));
-  RenameGain(L"Power");
-  EXPECT_TRUE(TakeTexts().empty());
-  EXPECT_EQ(AString(L"Power*2"), Expression(trace));
-  EXPECT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), Shown(trace));
+TEST_F(QuantityRenameReadsTest, ANewNameThatReadsTheQuantityOrNothingYetRewritesTracesAndVariables) {
+  for (Order order : kOrders) {
+    SCOPED_TRACE(Said(order));
+    FreshHost host;
+    const long trace = host.AddTrace(L"Gain*2");
+    host.CreateVariable(L"W", L"Gain*2");
+    const long ofW = host.AddTrace(L"W");
+    ASSERT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), host.Shown(trace));
+    host.RenameGain(L"Power", order);
+    EXPECT_TRUE(host.TakeTexts().empty());
+    for (int reopened = 0; reopened < 2; ++reopened) {
+      SCOPED_TRACE(reopened ? "after a save and reopen" : "after the update");
+      EXPECT_EQ(AString(L"Power*2"), host.Expression(trace));
+      EXPECT_EQ(AString(L"Power*2"), host.VariableText(L"W"));
+      EXPECT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), host.Shown(trace));
+      EXPECT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), host.Shown(ofW));
+      if (!reopened) host.SaveAndReopen();
+    }
+    EXPECT_TRUE(host.TakeTexts().empty());
+  }
 }
 
 TEST_F(QuantityRenameReadsTest, ANewNameThatWouldReadSomethingElseLeavesTheTraceWithoutValues) {
   struct Case {
     const wchar_t* newName;
+    const wchar_t* reads;
     const char* why;
   };
   const Case cases[] = {
-      {L"L", "a variable of the solution"},
-      {L"Freq", "an intrinsic variable"},
-      {L"pi", "a constant"},
-      {L"a-b", "no single name: a and b are quantities"},
+      {L"L", L"a variable of the solution", "a variable of the solution"},
+      {L"Freq", L"an intrinsic variable", "an intrinsic variable"},
+      {L"pi", L"a constant", "a constant"},
+      {L"a-b", L"an expression, not one name", "no single name: a and b are quantities"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    FreshHost host;
-    const long trace = host.AddTrace(L"Gain*2");
-    ASSERT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), host.Shown(trace));
-    host.RenameGain(c.newName);
-    EXPECT_EQ(std::vector<AString>{L"The expression \"Gain*2\" keeps the quantity \"Gain\": under its new name \"" +
-                                   AString(c.newName) + L"\" it would read something else."},
-              host.TakeTexts());
-    for (int reopened = 0; reopened < 2; ++reopened) {
-      SCOPED_TRACE(reopened ? "after a save and reopen" : "after the update");
-      EXPECT_EQ(AString(L"Gain*2"), host.Expression(trace));
-      EXPECT_TRUE(ShowsNothingElse(host.Shown(trace)));
-      if (!reopened) host.SaveAndReopen();
+  for (Order order : kOrders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      SCOPED_TRACE(Said(order));
+      FreshHost host;
+      const long trace = host.AddTrace(L"Gain*2");
+      ASSERT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), host.Shown(trace));
+      host.RenameGain(c.newName, order);
+      EXPECT_EQ(std::vector<AString>{L"The expression \"Gain*2\" keeps the quantity \"Gain\": under its new name \"" +
+                                     AString(c.newName) + L"\" it would read " + c.reads + L"."},
+                host.TakeTexts());
+      for (int reopened = 0; reopened < 2; ++reopened) {
+        SCOPED_TRACE(reopened ? "after a save and reopen" : "after the update");
+        EXPECT_EQ(AString(L"Gain*2"), host.Expression(trace));
+        EXPECT_TRUE(ShowsNothingElse(host.Shown(trace)));
+        if (!reopened) host.SaveAndReopen();
+      }
     }
   }
 }
 
-TEST_F(QuantityRenameReadsTest, ARenameNeverMakesAVariableReadItself) {
-  OutputVariableDefParams def(id::invalidID, L"V", L"Gain*2");
-  VelmorCommand create;
-  ASSERT_TRUE(m_variables->CreateOutputVariable(def, Dsd(), &create));
-  create.EndDo();
-  const long ofGain = AddTrace(L"Gain");
-  const long ofV = AddTrace(L"V");
-  ASSERT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), Shown(ofV));
+// The host asks for a text's rewrite through its expression helper, before or after its
+// solution takes the new names; a new name that reads nothing yet is taken.
+TEST_F(QuantityRenameReadsTest, TheHostsRewriteTakesNewNamesTheSolutionDoesNotKnowYet) {
+  struct Case {
+    const wchar_t* text;
+    std::map<AString, AString, AString::NoCaseLess> renames;
+    const wchar_t* rewritten;
+  };
+  const Case cases[] = {
+      {L"Gain2+Gain", {{L"Gain", L"P1"}}, L"Gain2+P1"},
+      {L"Gain+Gain2", {{L"Gain2", L"P1"}}, L"Gain+P1"},
+      {L"mag(Gain)*2", {{L"Gain", L"P1"}}, L"mag(P1)*2"},
+      {L"max(Gain, F)", {{L"Gain", L"P1"}}, L"max(P1, F)"},
+      {L"table(Gain, Gain)", {{L"Gain", L"P1"}}, L"table(Gain, P1)"},
+      {L"-(Gain-1)^2/L", {{L"Gain", L"P1"}}, L"-(P1-1)^2/L"},
+      {L"2^3^Gain*-2", {{L"Gain", L"P1"}}, L"2^3^P1*-2"},
+      {L"Gain*1.5GHz+1e-3+.5", {{L"Gain", L"P1"}}, L"P1*1.5GHz+1e-3+.5"},
+      {L"1.5+ 2.5i+Gain", {{L"Gain", L"P1"}}, L"1.5+2.5i+P1"},
+      {L"Gain+Gain2", {{L"Gain", L"Gain2"}, {L"Gain2", L"Gain3"}}, L"Gain2+Gain3"},
+      {L"Gain+Gain2", {{L"Gain", L"Gain2"}, {L"Gain2", L"Gain"}}, L"Gain2+Gain"},
+      {L"S(1,1)*2", {{L"S(1,1)", L"S(2,2)"}}, L"S(2,2)*2"},
+      {L"V+Gain", {{L"Gain", L"P1"}}, L"V+P1"},
+  };
+  for (Order order : kOrders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(AString(c.text).ToUtf8());
+      SCOPED_TRACE(Said(order));
+      FreshHost host;
+      refhost::ReferenceSolution& s = host.Solution();
+      s.AddQuantity(L"Gain2", ValueState(1, 15, 1));
+      s.AddQuantity(L"S(1,1)", ValueState(1, 15, 1));
+      host.CreateVariable(L"V", L"F*2");
+      const long table = DatasetServer::GetDesignDatasetServer()->AddDataset(L"Gain");
+      if (order == Order::kNewNameFirst)
+        for (const auto& rename : c.renames)
+          if (!s.FindQuantity(rename.second)) s.AddQuantity(rename.second, ValueState(1, 15, 1));
+      const long trace = host.AddTrace(c.text);
+      host.CreateVariable(L"W", c.text);
+      host.TakeTexts();
+      AString text;
+      EXPECT_TRUE(host.HostRewrite(text, c.text, c.renames));
+      EXPECT_EQ(AString(c.rewritten), text);
+      // The same rename on the roads of traces and output variables.
+      VelmorCommand cmd;
+      TellRenames(cmd, c.renames);
+      host.m_variables->ReparseOutputVariables(c.renames, &cmd);
+      host.Mgr().UpdateTraceExpressions(c.renames, &cmd);
+      cmd.EndDo();
+      EXPECT_EQ(AString(c.rewritten), host.Expression(trace));
+      EXPECT_EQ(AString(c.rewritten), host.VariableText(L"W"));
+      EXPECT_TRUE(host.TakeTexts().empty());
+      DatasetServer::GetDesignDatasetServer()->RemoveDataset(table);
+    }
+  }
+}
 
-  RenameGain(L"V");
-  const std::vector<AString> told = TakeTexts();
-  EXPECT_EQ((std::vector<AString>{
-                L"The expression \"Gain*2\" keeps the quantity \"Gain\": under its new name \"V\" it would read "
-                L"something else.",
-                L"The expression \"Gain\" keeps the quantity \"Gain\": under its new name \"V\" it would read "
-                L"something else."}),
-            told);
-  for (int reopened = 0; reopened < 2; ++reopened) {
-    SCOPED_TRACE(reopened ? "after a save and reopen" : "after the update");
-    EXPECT_EQ(AString(L"Gain*2"), m_variables->FindOutputVariable(L"V")->GetValueBaseText());
-    EXPECT_EQ(AString(L"Gain"), Expression(ofGain));
-    EXPECT_EQ(AString(L"V"), Expression(ofV));
-    EXPECT_TRUE(ShowsNothingElse(Shown(ofGain)));
-    EXPECT_TRUE(ShowsNothingElse(Shown(ofV)));
-    if (reopened) continue;
-    SaveAndReopen();
-    EXPECT_EQ(std::vector<AString>{L"The output variable \"V\" has the name of a quantity of the solution \"Run1\": "
-                                   L"expressions read the output variable, not the quantity."},
-              TakeTexts());
+// What a refused new name would read, said in the message; the text stays.
+TEST_F(QuantityRenameReadsTest, TheHostsRewriteRefusesANewNameThatReadsSomethingElse) {
+  struct Case {
+    const wchar_t* text;
+    std::map<AString, AString, AString::NoCaseLess> renames;
+    std::vector<AString> told;
+  };
+  const AString keeps = L"The expression \"Gain+Gain2\" keeps the quantity ";
+  const Case cases[] = {
+      {L"Gain+Gain2",
+       {{L"Gain", L"Gain2"}},
+       {keeps + L"\"Gain\": under its new name \"Gain2\" it would read the quantity \"Gain2\" that the expression "
+                L"reads too."}},
+      {L"Gain+Gain2",
+       {{L"Gain", L"P"}, {L"Gain2", L"P"}},
+       {keeps + L"\"Gain2\": under its new name \"P\" it would read the quantity \"Gain\" renamed to it too."}},
+      {L"Gain+Gain2",
+       {{L"Gain", L"Cplx"}},
+       {keeps + L"\"Gain\": under its new name \"Cplx\" it would read the quantity \"Cplx\"."}},
+      {L"Gain+Gain2",
+       {{L"Gain", L"mag"}},
+       {keeps + L"\"Gain\": under its new name \"mag\" it would read a function."}},
+      {L"Gain+Gain2",
+       {{L"Gain", L"X"}},
+       {keeps + L"\"Gain\": under its new name \"X\" it would read the output variable \"X\" of the solution."}},
+      {L"Gain+Gain2",
+       {{L"Gain", L"V"}},
+       {keeps + L"\"Gain\": under its new name \"V\" it would read the output variable \"V\"."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told.front().ToUtf8());
+    FreshHost host;
+    host.Solution().AddQuantity(L"Gain2", ValueState(1, 15, 1));
+    host.Solution().AddQuantity(L"Cplx", ValueState(2, 15, 1));  // another kind than Gain
+    host.Solution().AddOutputVariable(L"X", L"F*3");
+    host.CreateVariable(L"V", L"F*2");
+    host.TakeTexts();
+    AString text = L"unchanged";
+    EXPECT_TRUE(host.HostRewrite(text, c.text, c.renames));
+    EXPECT_EQ(AString(L"unchanged"), text);
+    EXPECT_EQ(c.told, host.TakeTexts());
+  }
+}
+
+// A host that dropped the old name before asking: the text cannot be read, so nothing is
+// rewritten, and each road tells which rename the expression missed.
+TEST_F(QuantityRenameReadsTest, AnOldTextThatNoLongerReadsIsTold) {
+  const long trace = AddTrace(L"Gain*2");
+  CreateVariable(L"W", L"Gain*2");
+  Solution().AddQuantity(L"Power", ValueState(1, 15, 1), Gain());
+  Solution().RemoveQuantity(L"Gain");
+  TakeTexts();
+  const std::map<AString, AString, AString::NoCaseLess> renames{{L"Gain", L"Power"}};
+  const AString told =
+      L"The expression \"Gain*2\" keeps the quantity \"Gain\": it does not read, so it could not take the new "
+      L"name \"Power\".";
+
+  AString text;
+  EXPECT_FALSE(HostRewrite(text, L"Gain*2", renames));
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(std::vector<AString>{told}, TakeTexts());
+
+  VelmorCommand cmd;
+  TellRenames(cmd, renames);
+  m_variables->ReparseOutputVariables(renames, &cmd);
+  EXPECT_SOFT_ASSERT("ovParsed");
+  EXPECT_EQ(std::vector<AString>{told}, TakeTexts());
+  Mgr().UpdateTraceExpressions(renames, &cmd);
+  EXPECT_EQ(std::vector<AString>{told}, TakeTexts());
+  cmd.EndDo();
+  EXPECT_EQ(AString(L"Gain*2"), Expression(trace));
+  EXPECT_EQ(AString(L"Gain*2"), VariableText(L"W"));
+}
+
+// An output variable is rewritten by the first solution that reads it; one that no longer reads
+// it says nothing then.
+TEST_F(QuantityRenameReadsTest, AVariableThatAnotherSolutionReadsIsRewrittenWithoutAWord) {
+  CreateVariable(L"W", L"Gain*2");
+  refhost::ReferenceSolution& other = *m_solutions.FindSolution(11);
+  other.AddSupportedReportType(1);
+  other.AddQuantity(L"Gain", ValueState(1, 15, 1));
+  m_solutions.AddDesignSolutionDefinition(DesignSolutionDefinition(100, 11, ReportTypeSolutionDefinition(1)));
+  Solution().RemoveQuantity(L"Gain");
+  TakeTexts();
+
+  VelmorCommand cmd;
+  TellRenames(cmd, {{L"Gain", L"Power"}});
+  m_variables->ReparseOutputVariables({{L"Gain", L"Power"}}, &cmd);
+  cmd.EndDo();
+  EXPECT_TRUE(TakeTexts().empty());
+  EXPECT_EQ(AString(L"Power*2"), VariableText(L"W"));
+}
+
+TEST_F(QuantityRenameReadsTest, ARenameNeverMakesAVariableReadItself) {
+  for (Order order : kOrders) {
+    SCOPED_TRACE(Said(order));
+    FreshHost host;
+    host.CreateVariable(L"V", L"Gain*2");
+    const long ofGain = host.AddTrace(L"Gain");
+    const long ofV = host.AddTrace(L"V");
+    ASSERT_EQ(std::vector<double>({2, 4, 6, 4, 8, 12}), host.Shown(ofV));
+
+    host.RenameGain(L"V", order);
+    const std::vector<AString> told = host.TakeTexts();
+    EXPECT_EQ((std::vector<AString>{
+                  L"The expression \"Gain*2\" keeps the quantity \"Gain\": under its new name \"V\" it would read "
+                  L"the output variable \"V\".",
+                  L"The expression \"Gain\" keeps the quantity \"Gain\": under its new name \"V\" it would read the "
+                  L"output variable \"V\"."}),
+              told);
+    for (int reopened = 0; reopened < 2; ++reopened) {
+      SCOPED_TRACE(reopened ? "after a save and reopen" : "after the update");
+      EXPECT_EQ(AString(L"Gain*2"), host.VariableText(L"V"));
+      EXPECT_EQ(AString(L"Gain"), host.Expression(ofGain));
+      EXPECT_EQ(AString(L"V"), host.Expression(ofV));
+      EXPECT_TRUE(ShowsNothingElse(host.Shown(ofGain)));
+      EXPECT_TRUE(ShowsNothingElse(host.Shown(ofV)));
+      if (reopened) continue;
+      host.SaveAndReopen();
+      EXPECT_EQ(std::vector<AString>{L"The output variable \"V\" has the name of a quantity of the solution \"Run1\": "
+                                     L"expressions read the output variable, not the quantity."},
+                host.TakeTexts());
+    }
   }
 }
 

@@ -234,6 +234,46 @@ TEST_F(InfoServerTest, CommandsDropObsoleteTypeInformation) {
   EXPECT_EQ(5, types.Asked(L"Volt"));
 }
 
+// A composite's record lists its parts by name: one that holds a part renamed or changed goes,
+// and so does every composite holding it, while one the command does not touch stays.
+TEST_F(InfoServerTest, CommandsDropCompositesHoldingAnObsoletePart) {
+  struct Case {
+    const wchar_t* renamed;  // renamed by the command; none: the solution flags it as changed
+    const wchar_t* changed;
+    int fieldAsked;
+    int innerAsked;
+  };
+  const Case cases[] = {
+      {L"Re", nullptr, 2, 1},    // a part of a part: Inner and Field go
+      {nullptr, L"Im", 2, 1},    // the same, flagged by the solution
+      {L"Volt", nullptr, 2, 0},  // a direct part: Field goes, Inner stays
+      {L"Pick", nullptr, 1, 0},  // not a part: both stay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.renamed ? c.renamed : c.changed).ToUtf8());
+    reptest::QuantityHost host;
+    reptest::QuantitySolution& typed = host.AddQuantitySolution(12, L"Typed");
+    reptest::TypeProvider& types = typed.UseTypeParameters();
+    const QuantityTypeParam re(ValueState(1, 15, 1)), im(ValueState(1, 15, 1)), volt(ValueState(1, 2, 1));
+    const CompositeQuantityTypeParam inner = Composite(2, {{L"Re", &re}, {L"Im", &im}});
+    types.Set(L"Inner", inner);
+    types.Set(L"Field", Composite(1, {{L"Inner", &inner}, {L"Volt", &volt}}));
+    rep::SimValueInfoServer server(&host);
+    std::unique_ptr<BaseQuantityTypeParam> built;
+    ASSERT_TRUE(server.GetQuantityTypeParam(built, L"Field", Dsd(12), 1));
+    ASSERT_EQ(1, types.Asked(L"Field"));
+
+    std::unique_ptr<VelmorCommand> cmd = RenameCommand(c.renamed ? c.renamed : L"Nothing", L"Other");
+    if (c.changed) typed.m_changedQuantities.insert(c.changed);
+    server.DeleteEntriesForCommand(cmd.get());
+    typed.m_changedQuantities.clear();
+    ASSERT_TRUE(server.GetQuantityTypeParam(built, L"Inner", Dsd(12), 1));
+    EXPECT_EQ(c.innerAsked, types.Asked(L"Inner")) << "recorded with Field, asked only once dropped";
+    ASSERT_TRUE(server.GetQuantityTypeParam(built, L"Field", Dsd(12), 1));
+    EXPECT_EQ(c.fieldAsked, types.Asked(L"Field"));
+  }
+}
+
 TEST_F(InfoServerTest, ARefusedEnumerationTypeNameIsReportedAndChangesNothing) {
   // The server sets names on enumerations only, which take any name, an empty one too.
   SimValueParams mode(ValueState(15, 15, 1), L"Mode");
