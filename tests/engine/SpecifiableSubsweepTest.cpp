@@ -145,6 +145,65 @@ TEST_F(SpecifiableSubsweepTest, OverridingValuesAreShownWhereverTheyLie) {
   }
 }
 
+// The nominal check compares values, not numbers in their units: 1 m is not L's nominal 1 mm,
+// 0.001 m is.
+TEST_F(SpecifiableSubsweepTest, TheLegendNamesLOnlyAwayFromItsNominalValue) {
+  struct Case {
+    std::unique_ptr<DoubleColumn> overriding;
+    const wchar_t* key;
+  };
+  Case cases[] = {
+      {Lengths(Units::kMeter, {1}), L"L=1000mm"},
+      {Lengths(Units::kMeter, {0.001}), L""},
+      {Lengths(Units::kMm, {1}), L""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(AString(c.key).ToUtf8());
+    rep::ITraceData* data = Show(L"F", Pointset({L"F", L"L"}, c.overriding.get()));
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(1u, data->GetNumCurves());
+    EXPECT_EQ(AString(c.key), data->GetCurveVariationKey(0, true));
+  }
+}
+
+// An overriding column that would show nothing, or holds a value that is not a number, is refused
+// when the definition is validated, and the user is told which sweep of which trace; the trace
+// then asks for no update.
+TEST_F(SpecifiableSubsweepTest, OverridingColumnsThatShowNothingAreRefusedAndTold) {
+  struct Case {
+    const char* why;
+    std::unique_ptr<DoubleColumn> overriding;
+    int choice;
+  };
+  Case cases[] = {
+      {"empty, every value", Lengths(Units::kMm, {}), rep::kAllValuesChoice},
+      {"empty, the nominal value", Lengths(Units::kMm, {}), rep::kNominalValueChoice},
+      {"empty, selected values", Lengths(Units::kMm, {}), rep::kSelectedValuesChoice},
+      {"a NaN among numbers", Lengths(Units::kMm, {1.5, std::numeric_limits<double>::quiet_NaN()}),
+       rep::kAllValuesChoice},
+      {"only a NaN", Lengths(Units::kMm, {std::numeric_limits<double>::quiet_NaN()}), rep::kSelectedValuesChoice},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvex::test::Messages().Clear();
+    const rep::PointsetDefinition pointset = Pointset({L"F", L"L"}, c.overriding.get(), c.choice);
+    EXPECT_FALSE(
+        Mgr().ValidatePointsetDefinition(pointset, DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1))));
+    rep::TraceDefinition trace(Mgr(), L"T", std::vector<AString>{L"F", L"Gain"},
+                               DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)), pointset,
+                               ExtTraceInfo(), 1, false, nullptr);
+    orvex::test::Messages().Clear();
+    EXPECT_FALSE(trace.ValidateDefinition(true));
+    const auto& posted = orvex::test::Messages().Posted();
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ(17034, posted[0].message.GetMessageID());
+    EXPECT_EQ(1, posted[0].message.GetSeverity());
+    EXPECT_EQ(std::vector<AString>({L"L", L"T"}), posted[0].message.GetArgs());
+    EXPECT_EQ(nullptr, Show(L"F", pointset)) << "no values, and no update asked";
+  }
+  orvex::test::Messages().Clear();
+}
+
 // Held: a product's evaluation at a value of a specifiable sweep that the post-processing picks
 // computes there, between, outside the sweep's values or in another unit. F is special (the
 // result is read along it), L a post-processing sweep over 1 2 3 mm.
