@@ -106,8 +106,13 @@ protected:
 };
 
 // Each case adds pushes to those of a faithful product at one unit; what is shown, after the update
-// and after the project is saved and opened again, is what the faithful product pushed.
+// and after the project is saved and opened again, is what the faithful product pushed. So too
+// where the host asks the engine not to classify variables: the unit's own L is then no major
+// variable, and a push that leaves it to the unit is still faithful.
 TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
+  for (bool skipClassification : {false, true}) {
+  SCOPED_TRACE(skipClassification ? "classification skipped" : "classified");
+  Solution().SetSkipVariableClassification(skipClassification);
   struct Case {
     const char* why;
     double unit;                                                 // L of the unit that pushes them
@@ -150,6 +155,107 @@ TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
     EXPECT_EQ(0, Run(reopened, saved, shown)) << "served from the saved cache";
     EXPECT_EQ(faithful, shown);
   }
+  }
+}
+
+// The reference product computing Gain = 100 L + 10 G + F itself pushes what the scripts of a
+// faithful product push, whether the engine classifies the variables or not.
+TEST_F(PushedVariationsTest, TheReferenceProductIsFaithfulWhateverTheClassification) {
+  Solution().AddQuantity(L"Gain", ValueState(1, 15, 1), [this](const VariableValues& at) {
+    return AComplex<double>(100 * at.GetVariableValue(l)->GetValue() + 10 * at.GetVariableValue(g)->GetValue() +
+                                at.GetVariableValue(f)->GetValue(),
+                            0);
+  });
+  const Shown faithful{{L"G=1, L=1", {111, 112, 113, 113}},
+                       {L"G=2, L=1", {121, 122, 123, 123}},
+                       {L"G=1, L=2", {211, 212, 213, 213}},
+                       {L"G=2, L=2", {221, 222, 223, 223}}};
+  for (bool skipClassification : {false, true}) {
+    SCOPED_TRACE(skipClassification ? "classification skipped" : "classified");
+    Solution().SetSkipVariableClassification(skipClassification);
+    rep::SimValueDataCache cache(&m_solutions);
+    Shown shown;
+    EXPECT_EQ(2, Run(cache, io::CBlock(), shown));
+    EXPECT_EQ(faithful, shown);
+  }
+}
+
+// L is major, swept in mm at 9 and 13; the product names the unit's L in m as L * 0.001, which is
+// the unit's value to the last bit or two. Its pushes land in the unit.
+class MajorValueInOtherUnitsTest : public reptest::EngineFixture {
+protected:
+  MajorValueInOtherUnitsTest() {
+    m_solutions.UseTempDirFileService();
+    refhost::ReferenceSolution& s = *m_solutions.FindSolution(11);
+    s.AddSupportedReportType(1);
+    f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
+    l = s.AddVariable(L"L", Value(9.0, Units::kMm), true);
+    s.AddQuantity(L"Gain", ValueState(1, 15, 1));
+    s.AddSweep(f, {1, 2, 3});
+    s.AddSweep(l, {9, 13});
+    for (double lv : {9.0, 13.0}) {
+      VariableValues p;
+      p.SetVariableValue(l, Value(lv, Units::kMm));
+      s.AddInstance(p).SetScript({Push(lv)});
+    }
+  }
+  ~MajorValueInOtherUnitsTest() override { m_owner.SetSimValueCache(nullptr); }
+
+  // Gain = L + 1, L + 2, L + 3 along F, at L named in m.
+  refhost::ScriptedPush Push(double lv) {
+    refhost::ScriptedPush call;
+    call.minor.SetVariableValue(l, Value(lv * 0.001, Units::kMeter));
+    auto primary = std::make_shared<DoubleColumn>();
+    primary->AppendValues({1, 2, 3});
+    auto gain = std::make_shared<DoubleColumn>();
+    gain->AppendValues({lv + 1, lv + 2, lv + 3});
+    call.quantities = {L"Gain"};
+    call.columns = {gain};
+    call.primary = primary;
+    return call;
+  }
+
+  // A run of the desktop on the project; answers the units loaded, and keeps Gain along each curve.
+  int Run(rep::SimValueDataCache& cache, const io::CBlock& project) {
+    cache.ReadCacheFiles(project);
+    m_owner.SetSimValueCache(&cache);
+    m_mgr = std::make_unique<rep::ReportManager>(&m_owner, true);
+    refhost::ReferenceSolution& s = *m_solutions.FindSolution(11);
+    SubsweepDefParamsContainer defs;
+    for (const wchar_t* name : {L"F", L"L"})
+      defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
+    rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"Gain"},
+                               DesignSolutionDefinition(100, 11, ReportTypeSolutionDefinition(1)),
+                               rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
+    const long reportID = AddReport(L"R", {&trace});
+    std::vector<long> traceIDs;
+    Report(reportID).GetTraceIDs(traceIDs);
+    const int loads = reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, 11);
+    m_shown.clear();
+    rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(traceIDs.at(0));
+    if (!data || !data->HasData()) return loads;
+    const std::vector<double>& gain = data->GetDataColumn(0)->GetDoubleColumn()->GetValues();
+    for (unsigned curve = 0; curve < data->GetNumCurves(); ++curve)
+      for (unsigned k = 0; k < data->GetNumPointsInCurve(curve); ++k)
+        m_shown[data->GetCurveVariationKey(curve, false).c_str()].push_back(gain.at(data->GetCurveOffset(curve) + k));
+    return loads;
+  }
+
+  Variable *f, *l;
+  std::map<std::wstring, std::vector<double>> m_shown;
+};
+
+TEST_F(MajorValueInOtherUnitsTest, APushNamingTheUnitsValueInOtherUnitsLands) {
+  ASSERT_NE(Value(9.0, Units::kMm).GetSIValue(), Value(9 * 0.001, Units::kMeter).GetSIValue())
+      << "the test needs a value that differs in its last bits";
+  const std::map<std::wstring, std::vector<double>> pushed{{L"L=9mm", {10, 11, 12}}, {L"L=13mm", {14, 15, 16}}};
+  rep::SimValueDataCache first(&m_solutions), reopened(&m_solutions);
+  io::CBlock saved(L"Project");
+  EXPECT_EQ(2, Run(first, io::CBlock()));
+  EXPECT_EQ(pushed, m_shown);
+  ASSERT_TRUE(first.WriteCacheFiles(saved));
+  EXPECT_EQ(0, Run(reopened, saved)) << "served from the saved cache";
+  EXPECT_EQ(pushed, m_shown);
 }
 
 // A major primary L with families over F: A(F, L) = 10F + L is pushed by the product at each F, L.
