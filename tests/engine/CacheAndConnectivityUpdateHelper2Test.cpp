@@ -71,23 +71,27 @@ protected:
     return {Push({{g, 1}}, 100 * lv + 10), Push({{g, 2}}, 100 * lv + 20)};
   }
 
-  // A run of the desktop on the project: the cache reads the saved block, the trace is updated.
-  // Answers the units loaded; `shown` gets, per curve key, Gain and max(Gain) along the curve.
+  // A run of the desktop on the project: the cache reads the saved block, the trace over the named
+  // sweeps of the solution is updated. Answers the units loaded; `shown` gets, per curve key, Gain
+  // and max(Gain) along the curve.
   using Shown = std::map<std::wstring, std::vector<double>>;
-  int Run(rep::SimValueDataCache& cache, const io::CBlock& project, Shown& shown) {
+  int Run(rep::SimValueDataCache& cache, const io::CBlock& project, Shown& shown, long solutionID = 10,
+          const std::vector<const wchar_t*>& sweeps = {L"F", L"G", L"L"}) {
     cache.ReadCacheFiles(project);
     m_owner.SetSimValueCache(&cache);
     m_mgr = std::make_unique<rep::ReportManager>(&m_owner, true);
     SubsweepDefParamsContainer defs;
-    for (const wchar_t* name : {L"F", L"G", L"L"})
-      defs.PushBackAndOwn(Solution().GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
+    for (const wchar_t* name : sweeps)
+      defs.PushBackAndOwn(m_solutions.FindSolution(solutionID)
+                              ->GetSweepOfVariable(name, SimValueContext(), 1)
+                              ->CreateDefaultSubsweepDefParams());
     rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"Gain", L"max(Gain)"},
-                               DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
+                               DesignSolutionDefinition(100, solutionID, ReportTypeSolutionDefinition(1)),
                                rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
     const long reportID = AddReport(L"R", {&trace});
     std::vector<long> traceIDs;
     Report(reportID).GetTraceIDs(traceIDs);
-    const int loads = reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, 10);
+    const int loads = reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, solutionID);
     shown.clear();
     rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(traceIDs.at(0));
     if (!data || !data->HasData()) return loads;
@@ -180,82 +184,40 @@ TEST_F(PushedVariationsTest, TheReferenceProductIsFaithfulWhateverTheClassificat
   }
 }
 
-// L is major, swept in mm at 9 and 13; the product names the unit's L in m as L * 0.001, which is
-// the unit's value to the last bit or two. Its pushes land in the unit.
-class MajorValueInOtherUnitsTest : public reptest::EngineFixture {
+// L is major, swept in mm at 9 and 13 (solution 11); the product names the unit's L in m as
+// L * 0.001, which is the unit's value to the last bit or two. Its pushes land in the unit.
+class MajorValueInOtherUnitsTest : public PushedVariationsTest {
 protected:
   MajorValueInOtherUnitsTest() {
-    m_solutions.UseTempDirFileService();
     refhost::ReferenceSolution& s = *m_solutions.FindSolution(11);
     s.AddSupportedReportType(1);
-    f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
-    l = s.AddVariable(L"L", Value(9.0, Units::kMm), true);
+    Variable* f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
+    Variable* l = s.AddVariable(L"L", Value(9.0, Units::kMm), true);
     s.AddQuantity(L"Gain", ValueState(1, 15, 1));
     s.AddSweep(f, {1, 2, 3});
     s.AddSweep(l, {9, 13});
     for (double lv : {9.0, 13.0}) {
       VariableValues p;
       p.SetVariableValue(l, Value(lv, Units::kMm));
-      s.AddInstance(p).SetScript({Push(lv)});
+      refhost::ScriptedPush call = Push({}, lv);
+      call.minor.SetVariableValue(l, Value(lv * 0.001, Units::kMeter));
+      s.AddInstance(p).SetScript({call});
     }
   }
-  ~MajorValueInOtherUnitsTest() override { m_owner.SetSimValueCache(nullptr); }
-
-  // Gain = L + 1, L + 2, L + 3 along F, at L named in m.
-  refhost::ScriptedPush Push(double lv) {
-    refhost::ScriptedPush call;
-    call.minor.SetVariableValue(l, Value(lv * 0.001, Units::kMeter));
-    auto primary = std::make_shared<DoubleColumn>();
-    primary->AppendValues({1, 2, 3});
-    auto gain = std::make_shared<DoubleColumn>();
-    gain->AppendValues({lv + 1, lv + 2, lv + 3});
-    call.quantities = {L"Gain"};
-    call.columns = {gain};
-    call.primary = primary;
-    return call;
-  }
-
-  // A run of the desktop on the project; answers the units loaded, and keeps Gain along each curve.
-  int Run(rep::SimValueDataCache& cache, const io::CBlock& project) {
-    cache.ReadCacheFiles(project);
-    m_owner.SetSimValueCache(&cache);
-    m_mgr = std::make_unique<rep::ReportManager>(&m_owner, true);
-    refhost::ReferenceSolution& s = *m_solutions.FindSolution(11);
-    SubsweepDefParamsContainer defs;
-    for (const wchar_t* name : {L"F", L"L"})
-      defs.PushBackAndOwn(s.GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
-    rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"Gain"},
-                               DesignSolutionDefinition(100, 11, ReportTypeSolutionDefinition(1)),
-                               rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
-    const long reportID = AddReport(L"R", {&trace});
-    std::vector<long> traceIDs;
-    Report(reportID).GetTraceIDs(traceIDs);
-    const int loads = reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, 11);
-    m_shown.clear();
-    rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(traceIDs.at(0));
-    if (!data || !data->HasData()) return loads;
-    const std::vector<double>& gain = data->GetDataColumn(0)->GetDoubleColumn()->GetValues();
-    for (unsigned curve = 0; curve < data->GetNumCurves(); ++curve)
-      for (unsigned k = 0; k < data->GetNumPointsInCurve(curve); ++k)
-        m_shown[data->GetCurveVariationKey(curve, false).c_str()].push_back(gain.at(data->GetCurveOffset(curve) + k));
-    return loads;
-  }
-
-  Variable *f, *l;
-  std::map<std::wstring, std::vector<double>> m_shown;
 };
 
 TEST_F(MajorValueInOtherUnitsTest, APushNamingTheUnitsValueInOtherUnitsLands) {
   ASSERT_NE(Value(9.0, Units::kMm).GetSIValue(), Value(9 * 0.001, Units::kMeter).GetSIValue())
       << "the test needs a value that differs in its last bits";
-  const std::map<std::wstring, std::vector<double>> pushed{{L"L=9mm", {10, 11, 12}}, {L"L=13mm", {14, 15, 16}}};
+  const Shown pushed{{L"L=9mm", {10, 11, 12, 12}}, {L"L=13mm", {14, 15, 16, 16}}};
   rep::SimValueDataCache first(&m_solutions), reopened(&m_solutions);
   io::CBlock saved(L"Project");
-  EXPECT_EQ(2, Run(first, io::CBlock()));
-  EXPECT_EQ(pushed, m_shown);
+  Shown shown;
+  EXPECT_EQ(2, Run(first, io::CBlock(), shown, 11, {L"F", L"L"}));
+  EXPECT_EQ(pushed, shown);
   ASSERT_TRUE(first.WriteCacheFiles(saved));
-  EXPECT_EQ(0, Run(reopened, saved)) << "served from the saved cache";
-  EXPECT_EQ(pushed, m_shown);
+  EXPECT_EQ(0, Run(reopened, saved, shown, 11, {L"F", L"L"})) << "served from the saved cache";
+  EXPECT_EQ(pushed, shown);
 }
 
 // A major primary L with families over F: A(F, L) = 10F + L is pushed by the product at each F, L.
