@@ -31,16 +31,21 @@ protected:
     s.AddSupportedReportType(1);
     f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
     l = s.AddVariable(L"L", Value(1.0, Units::kMm), false);
-    s.AddQuantity(L"Gain", ValueState(1, 15, 1), [this](const VariableValues& at) {
-      return AComplex<double>(10 * at.GetVariableValue(f)->GetSIValue() + 1000 * at.GetVariableValue(l)->GetSIValue(),
-                              0);
-    });
+    s.AddQuantity(L"Gain", ValueState(1, 15, 1), Gain(f, l));
     s.AddSweep(f, {1, 2, 3});
     s.AddSweep(l, {1, 2, 3}, false, AbstractSubsweepDefParams::kSpecifiable);
     s.AddInstance(VariableValues());
     m_owner.SetSimValueCache(&m_cache);
   }
   ~SpecifiableSubsweepTest() override { m_owner.SetSimValueCache(nullptr); }
+
+  // 10 F + L, with L in mm.
+  static refhost::ReferenceQuantity::Function Gain(const Variable* f, const Variable* l) {
+    return [f, l](const VariableValues& at) {
+      return AComplex<double>(10 * at.GetVariableValue(f)->GetSIValue() + 1000 * at.GetVariableValue(l)->GetSIValue(),
+                              0);
+    };
+  }
 
   // The point set over `sweeps`, L's definition with the overriding column and the choice given.
   rep::PointsetDefinition Pointset(const std::vector<const wchar_t*>& sweeps, const Column* overriding,
@@ -212,10 +217,7 @@ TEST_F(SpecifiableSubsweepTest, EvaluationForProductsAlongThem) {
   s.AddSupportedReportType(1);
   Variable* fs = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
   Variable* ls = s.AddVariable(L"L", Value(1.0, Units::kMm), false);
-  s.AddQuantity(L"Gain", ValueState(1, 15, 1), [fs, ls](const VariableValues& at) {
-    return AComplex<double>(10 * at.GetVariableValue(fs)->GetSIValue() + 1000 * at.GetVariableValue(ls)->GetSIValue(),
-                            0);
-  });
+  s.AddQuantity(L"Gain", ValueState(1, 15, 1), Gain(fs, ls));
   s.AddSweep(fs, {1, 2, 3}, true);
   s.AddSweep(std::make_unique<PostprocessSweep>(L"L", ls, Lengths(Units::kMm, {1, 2, 3}).release()));
   s.AddInstance(VariableValues());
