@@ -23,6 +23,7 @@
 #include "orvex/core/Ids.h"
 #include "orvex/core/IVelmorCommand.h"
 #include "orvex/core/RenameQuantitiesCmdInfo.h"
+#include "orvex/core/VelmorMessage.h"
 #include "orvex/values/DatasetCommandInfo.h"
 #include "orvex/values/Variable.h"
 #include "orvex/values/VariableNameSpace.h"
@@ -33,6 +34,7 @@
 #include "postorvex/sweeps/AbstractSubsweepDefParams.h"
 #include "postorvex/sweeps/PostpSweepUtils.h"
 #include "postorvex/sweeps/SelectableSubsweepDefParams.h"
+#include "postorvex/sweeps/SpecifiableSubsweepDefParams.h"
 #include "postorvex/sweeps/SubsweepDefParamsContainer.h"
 #include "postorvex/sweeps/SweepBase.h"
 #include "postorvex/sweeps/ValidateSubsweepDefParamsVisitor.h"
@@ -45,6 +47,18 @@ namespace {
 // Keys made once: a temporary text per lookup is an allocation per trace read.
 const AString kDesignSolnDefn(L"DesignSolnDefn");
 const AString kDesignInstanceID(L"DesignInstanceID");
+
+// 17034 for each specifiable subsweep whose own values would show nothing.
+void TellUnusableOverridingColumns(const IPointsetDefinition& pointset, const AString& traceName) {
+  for (const AbstractSubsweepDefParams* def : pointset.GetSubsweepDefParamsContainer()) {
+    const auto* specifiable = dynamic_cast<const SpecifiableSubsweepDefParams*>(def);
+    if (!specifiable || !specifiable->IsOverridingColumnUnusable()) continue;
+    VelmorMessage msg(1, 14, 17034, 0, 6, MessageManagerStrings::kNullStr, MessageManagerStrings::kNullStr, false);
+    msg.AddArg(def->GetSweepName(), 0);
+    msg.AddArg(traceName, 1);
+    GetGlobalIMessageManager()->PostMessage(msg);
+  }
+}
 }  // namespace
 
 TraceDefinition::TraceDefinition(ReportManager& mgr, bool /*forReading*/, const ExtTraceInfo* extInfo)
@@ -117,7 +131,10 @@ bool TraceDefinition::ValidateDefinition(bool checkExpressions) {
   if (!solution->DoesContextFitReportType(context, rtsd.GetReportType())) return false;
   const auto* pd = dynamic_cast<const PointsetDefinition*>(m_pointset.get());
   ORVEX_ASSERT(pd);
-  return pd && pd->Validate(solMgr, m_dsd);
+  if (!pd) return false;
+  if (pd->Validate(solMgr, m_dsd)) return true;
+  TellUnusableOverridingColumns(*pd, GetName());
+  return false;
 }
 
 bool TraceDefinition::ValidateTraceExpressions(bool deliverHeld) {

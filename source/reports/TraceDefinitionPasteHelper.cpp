@@ -129,6 +129,7 @@ private:
         PostSweepMessage(17013, def->GetSweepName(), m_trace.GetName());
         continue;
       }
+      const bool told = DropUnusableOverridingColumn(*regular);
       switch (def->GetSubsweepDefChoiceType()) {
         case kNominalValueChoice:
           if (!IsVariationVariable(sweep->GetName()) && !SelectFirstValue(*regular, *sweep)) return false;
@@ -136,7 +137,7 @@ private:
         case kAllValuesChoice:
           break;
         default: {
-          const unsigned kept = AdaptSelection(*regular, *sweep);
+          const unsigned kept = AdaptSelection(*regular, *sweep, told);
           regular->SetSubsweepDefChoiceType(kept >= 1 ? kSelectedValuesChoice : kAllValuesChoice);
           break;
         }
@@ -175,8 +176,18 @@ private:
     return true;
   }
 
-  // The number of values selected afterwards.
-  unsigned AdaptSelection(RegularSubsweepDefParams& def, SweepBase& sweep) const {
+  // Values of its own that would show nothing give way to the definition's choice and selection;
+  // true when so, with 17012.
+  bool DropUnusableOverridingColumn(RegularSubsweepDefParams& def) const {
+    auto* specifiable = dynamic_cast<SpecifiableSubsweepDefParams*>(&def);
+    if (!specifiable || !specifiable->IsOverridingColumnUnusable()) return false;
+    specifiable->SetOverridingColumnData(nullptr);
+    PostSweepMessage(17012, def.GetSweepName(), m_trace.GetName());
+    return true;
+  }
+
+  // The number of values selected afterwards; `told` when 17012 was posted for the definition.
+  unsigned AdaptSelection(RegularSubsweepDefParams& def, SweepBase& sweep, bool told) const {
     if (def.GetSubsweepDefParamType() == AbstractSubsweepDefParams::kSpecifiable) {
       const auto* specifiable = dynamic_cast<const SpecifiableSubsweepDefParams*>(&def);
       if (specifiable && specifiable->GetOverridingColumnData())
@@ -186,7 +197,7 @@ private:
     if (!selected) return 0;
     const Column* values = SweepValues(sweep);
     std::unique_ptr<Column> kept(values ? Column::IntersectColumns(*selected, *values) : nullptr);
-    if (!kept || kept->GetCount() < selected->GetCount())
+    if (!told && (!kept || kept->GetCount() < selected->GetCount()))
       PostSweepMessage(17012, def.GetSweepName(), m_trace.GetName());
     if (!kept) return 0;
     def.SetSelectedValues(kept.get());

@@ -28,15 +28,15 @@ bool AreComplexNearlyEqual(const AComplex<double>& a, const AComplex<double>& b,
          IsNearlyEqual(a.imag(), b.imag(), relTols.imag(), absTols.imag());
 }
 
-// A float never compares with a complex by tolerance.
+// Compared in SI, so that 1 m is not 1 mm. A float never compares with a complex by tolerance.
 bool AreValuesNearlyEqual(const Value& a, const Value& b, double relTol) {
   auto* fa = dynamic_cast<const FloatValue*>(a.GetValueBase());
   auto* fb = dynamic_cast<const FloatValue*>(b.GetValueBase());
-  if (fa && fb) return IsNearlyEqual(fa->GetValue(), fb->GetValue(), relTol, 0.0);
+  if (fa && fb) return IsNearlyEqual(fa->GetDouble(), fb->GetDouble(), relTol, 0.0);
   auto* ca = dynamic_cast<const ComplexValue*>(a.GetValueBase());
   auto* cb = dynamic_cast<const ComplexValue*>(b.GetValueBase());
   if (ca && cb)
-    return AreComplexNearlyEqual(ca->GetComplexValue(), cb->GetComplexValue(), AComplex<double>(relTol, relTol),
+    return AreComplexNearlyEqual(ca->GetComplex(), cb->GetComplex(), AComplex<double>(relTol, relTol),
                                  AComplex<double>(0.0, 0.0));
   return a.IsEqual(b);
 }

@@ -20,18 +20,6 @@
 
 namespace rep {
 
-namespace {
-
-// Compared as variations are keyed, so that a value equal here lands in the same variation.
-bool SameValue(const Variable* variable, const Value& a, const Value& b) {
-  VariableValues x, y;
-  x.SetVariableValue(variable, a);
-  y.SetVariableValue(variable, b);
-  return x == y;
-}
-
-}  // namespace
-
 CacheAndConnectivityUpdateHelper2::CacheAndConnectivityUpdateHelper2(SPS2Connectivity* connectivity,
                                                                      const DesignSolutionDefinition& dsd,
                                                                      long versionID,
@@ -52,10 +40,11 @@ void CacheAndConnectivityUpdateHelper2::AddNonPrimarySpecialVariablesOnce() {
 
 bool CacheAndConnectivityUpdateHelper2::IsPushForThisUnit(const VariableValues& minorVariation) const {
   // The minor variation is made current over the unit's: a major value of its own would redirect
-  // the push into another unit.
+  // the push into another unit. A value the point set takes for the unit's (in other units, or
+  // rounded) is the unit's.
   for (const auto& entry : minorVariation.GetVariableValueMap()) {
     const Value* own = mMajorVariation.GetVariableValue(entry.first);
-    if (own && !SameValue(entry.first, *own, entry.second)) {
+    if (own && !SweepsIterator::IsSameValue(*own, entry.second)) {
       ORVEX_ASSERT(!"pushed variation names a major variable at another value");
       return false;
     }
@@ -65,9 +54,13 @@ bool CacheAndConnectivityUpdateHelper2::IsPushForThisUnit(const VariableValues& 
   VariableValues constants;
   if (auto* mediator = dynamic_cast<SweepsVariableInfoMediator2*>(mSweepsInfo))
     mediator->GetConstantVariableValues(constants);
+  // The unit's own values count too: where the host has the engine classify nothing, its variables
+  // are swept minor ones, and the product rightly leaves them to the unit, which keys them.
   for (unsigned i = 1; i < mSweepsInfo->GetNumVariables(); ++i) {
     const Variable* variable = mSweepsInfo->GetVariable(i);
-    if (!variable || mSweepsInfo->IsVariableMajor(i) || constants.GetVariableValue(variable)) continue;
+    if (!variable || mSweepsInfo->IsVariableMajor(i) || constants.GetVariableValue(variable) ||
+        mMajorVariation.GetVariableValue(variable))
+      continue;
     if (!minorVariation.GetVariableValue(variable)) {
       ORVEX_ASSERT(!"pushed variation leaves out a swept minor variable");
       return false;
@@ -81,10 +74,11 @@ bool CacheAndConnectivityUpdateHelper2::IsSelectedByThePointSet(const VariableVa
   if (!mediator) return true;
   if (!mMinorSweeps) mediator->CreateMinorSweepsIteratorExcludingSpecialsAndPrimary(mMinorSweeps);
   if (!mMinorSweeps) return true;
-  // A product may leave out the variables the point set holds constant.
+  // A product may leave out the variables the point set holds constant and those of the unit.
   VariableValues point;
   mediator->GetConstantVariableValues(point);
-  for (const auto& entry : minorVariation.GetVariableValueMap()) point.SetVariableValue(entry.first, entry.second);
+  point.Merge(mMajorVariation, true);
+  point.Merge(minorVariation, true);
   VariableValues selected;
   return mMinorSweeps->IsConstituent(point, selected, nullptr);
 }

@@ -129,25 +129,30 @@ protected:
     return shown;
   }
 
-  // A run of the desktop on the project: the cache reads the saved block, the trace is updated.
-  // Answers the units loaded; `shown` gets, per curve key, Gain and max(Gain) along the curve.
-  int Run(rep::SimValueDataCache& cache, const io::CBlock& project, Shown& shown) {
+  // A run of the desktop on the project: the cache reads the saved block, the trace over the named
+  // sweeps of the solution (by default the road's) is updated. Answers the units loaded; `shown`
+  // gets, per curve key, Gain and max(Gain) along the curve.
+  int Run(rep::SimValueDataCache& cache, const io::CBlock& project, Shown& shown, long solutionID = 0,
+          std::vector<const wchar_t*> sweeps = {}) {
+    if (!solutionID) solutionID = SolutionID();
+    if (sweeps.empty())
+      sweeps = m_road == kMajorPrimary ? std::vector<const wchar_t*>{L"L", L"F", L"G"}
+                                       : std::vector<const wchar_t*>{L"F", L"G", L"L"};
     cache.ReadCacheFiles(project);
     m_owner.SetSimValueCache(&cache);
     m_mgr = std::make_unique<rep::ReportManager>(&m_owner, true);
     SubsweepDefParamsContainer defs;
-    const std::vector<const wchar_t*> order =
-        m_road == kMajorPrimary ? std::vector<const wchar_t*>{L"L", L"F", L"G"}
-                                : std::vector<const wchar_t*>{L"F", L"G", L"L"};
-    for (const wchar_t* name : order)
-      defs.PushBackAndOwn(Solution().GetSweepOfVariable(name, SimValueContext(), 1)->CreateDefaultSubsweepDefParams());
+    for (const wchar_t* name : sweeps)
+      defs.PushBackAndOwn(m_solutions.FindSolution(solutionID)
+                              ->GetSweepOfVariable(name, SimValueContext(), 1)
+                              ->CreateDefaultSubsweepDefParams());
     rep::TraceDefinition trace(Mgr(), std::vector<AString>{L"Gain", L"max(Gain)"},
-                               DesignSolutionDefinition(100, SolutionID(), ReportTypeSolutionDefinition(1)),
+                               DesignSolutionDefinition(100, solutionID, ReportTypeSolutionDefinition(1)),
                                rep::PointsetDefinition(defs, {}), ExtTraceInfo(), 1, nullptr);
     const long reportID = AddReport(L"R", {&trace});
     std::vector<long> traceIDs;
     Report(reportID).GetTraceIDs(traceIDs);
-    const int loads = reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, SolutionID());
+    const int loads = reptest::UpdateReportCountingLoads(Mgr(), reportID, 100, solutionID);
     shown.clear();
     rep::ITraceData* data = Mgr().GetReportDataManagerForEdit()->GetITraceData(traceIDs.at(0));
     if (!data || !data->HasData()) return loads;
@@ -168,7 +173,8 @@ protected:
 
 // Each case adds pushes to those of a faithful product at one unit; what is shown, after the update
 // and after the project is saved and opened again, is what the faithful product pushed, on every
-// road a push travels.
+// road a push travels. So too where the host asks the engine not to classify variables: the unit's
+// own L is then no major variable, and a push that leaves it to the unit is still faithful.
 TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
   enum Var { kF, kG, kL };
   struct Case {
@@ -187,11 +193,15 @@ TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
       {"a G the sweep lacks", 1, {}, {{{{kG, 5}}, 900}}, nullptr, true},
       {"a G the sweep lacks, first", 1, {{{{kG, 5}}, 900}}, {}, nullptr, true},
   };
-  for (Road road : {kRegularPrimary, kOwnPrimaries, kMajorPrimary}) {
+  for (Road road : {kRegularPrimary, kOwnPrimaries, kMajorPrimary})
+  for (bool skipClassification : {false, true}) {
+    if (skipClassification && road != kRegularPrimary) continue;
     Use(road);
     SCOPED_TRACE(road == kRegularPrimary ? "regular primary"
                  : road == kOwnPrimaries ? "own primaries"
                                          : "major primary");
+    SCOPED_TRACE(skipClassification ? "classification skipped" : "classified");
+    Solution().SetSkipVariableClassification(skipClassification);
     const Shown faithful = FaithfulShown();
     auto push = [&](const std::pair<std::map<Var, double>, double>& p, double lv) {
       std::map<const Variable*, double> minor;
@@ -224,6 +234,64 @@ TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
       EXPECT_EQ(faithful, shown);
     }
   }
+}
+
+// The reference product computing Gain = 100 L + 10 G + F itself pushes what the scripts of a
+// faithful product push, whether the engine classifies the variables or not.
+TEST_F(PushedVariationsTest, TheReferenceProductIsFaithfulWhateverTheClassification) {
+  Solution().AddQuantity(L"Gain", ValueState(1, 15, 1), [this](const VariableValues& at) {
+    return AComplex<double>(100 * at.GetVariableValue(l)->GetValue() + 10 * at.GetVariableValue(g)->GetValue() +
+                                at.GetVariableValue(f)->GetValue(),
+                            0);
+  });
+  const Shown faithful{{L"G=1, L=1", {111, 112, 113, 113}},
+                       {L"G=2, L=1", {121, 122, 123, 123}},
+                       {L"G=1, L=2", {211, 212, 213, 213}},
+                       {L"G=2, L=2", {221, 222, 223, 223}}};
+  for (bool skipClassification : {false, true}) {
+    SCOPED_TRACE(skipClassification ? "classification skipped" : "classified");
+    Solution().SetSkipVariableClassification(skipClassification);
+    rep::SimValueDataCache cache(&m_solutions);
+    Shown shown;
+    EXPECT_EQ(2, Run(cache, io::CBlock(), shown));
+    EXPECT_EQ(faithful, shown);
+  }
+}
+
+// L is major, swept in mm at 9 and 13 (solution 12); the product names the unit's L in m as
+// L * 0.001, which is the unit's value to the last bit or two. Its pushes land in the unit.
+class MajorValueInOtherUnitsTest : public PushedVariationsTest {
+protected:
+  MajorValueInOtherUnitsTest() {
+    refhost::ReferenceSolution& s = m_solutions.AddSolution(12, L"Run3");
+    s.AddSupportedReportType(1);
+    Variable* f = s.AddVariable(L"F", Value(1.0, Units::kNoUnit), false);
+    Variable* l = s.AddVariable(L"L", Value(9.0, Units::kMm), true);
+    s.AddQuantity(L"Gain", ValueState(1, 15, 1));
+    s.AddSweep(f, {1, 2, 3});
+    s.AddSweep(l, {9, 13});
+    for (double lv : {9.0, 13.0}) {
+      VariableValues p;
+      p.SetVariableValue(l, Value(lv, Units::kMm));
+      refhost::ScriptedPush call = Push({}, lv);
+      call.minor.SetVariableValue(l, Value(lv * 0.001, Units::kMeter));
+      s.AddInstance(p).SetScript({call});
+    }
+  }
+};
+
+TEST_F(MajorValueInOtherUnitsTest, APushNamingTheUnitsValueInOtherUnitsLands) {
+  ASSERT_NE(Value(9.0, Units::kMm).GetSIValue(), Value(9 * 0.001, Units::kMeter).GetSIValue())
+      << "the test needs a value that differs in its last bits";
+  const Shown pushed{{L"L=9mm", {10, 11, 12, 12}}, {L"L=13mm", {14, 15, 16, 16}}};
+  rep::SimValueDataCache first(&m_solutions), reopened(&m_solutions);
+  io::CBlock saved(L"Project");
+  Shown shown;
+  EXPECT_EQ(2, Run(first, io::CBlock(), shown, 12, {L"F", L"L"}));
+  EXPECT_EQ(pushed, shown);
+  ASSERT_TRUE(first.WriteCacheFiles(saved));
+  EXPECT_EQ(0, Run(reopened, saved, shown, 12, {L"F", L"L"})) << "served from the saved cache";
+  EXPECT_EQ(pushed, shown);
 }
 
 // A major primary L with families over F: A(F, L) = 10F + L is pushed by the product at each F, L.

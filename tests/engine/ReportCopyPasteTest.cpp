@@ -13,6 +13,7 @@
 #include "postorvex/columns/Column.h"
 #include "postorvex/sweeps/SweepBase.h"
 #include "postorvex/sweeps/Sweep.h"
+#include "postorvex/sweeps/SpecifiableSubsweepDefParams.h"
 #include "postorvex/sweeps/SynchronizedSubsweepDefParams.h"
 #include "postorvex/sweeps/SynchronizedSweep.h"
 #include "orvex/io/BlockFile.h"
@@ -397,6 +398,48 @@ TEST_F(ReportCopyPasteTest, ATracePastedIntoItsOwnDesignSelectsTheSamePoints) {
     return block;
   };
   EXPECT_EQ(written(original), written(copy));
+  EXPECT_TRUE(Messages().Posted().empty());
+}
+
+// Held: a point set with both containers, its specifiable subsweep holding values of its own and
+// its families over W, pastes into its own design byte for byte.
+TEST_F(ReportCopyPasteTest, APointsetWithBothContainersPastesByteForByte) {
+  refhost::ReferenceSolution& s = *m_a.solutions.FindSolution(10);
+  s.AddSweep(s.AddVariable(L"L", Value(1.0, Units::kMm), false), {1, 2, 3}, false, 3);
+  s.AddSweep(s.AddVariable(L"W", Value(1.0, 90), false), {1, 2});
+  DoubleColumn selected(Units::kMm), overriding(Units::kMm);
+  selected.AppendValues({1.5});
+  overriding.AppendValues({1.5, 7});
+  auto* specifiable = new SpecifiableSubsweepDefParams(L"L", rep::kSelectedValuesChoice, &selected);
+  specifiable->SetOverridingColumnData(&overriding);
+  SubsweepDefParamsContainer ifInFamilies;
+  auto* second = new SpecifiableSubsweepDefParams(L"L", rep::kAllValuesChoice);
+  second->SetOverridingColumnData(&overriding);
+  ifInFamilies.PushBackAndOwn(second);
+  std::vector<VariableValuesDefParams> families(2);
+  families[0].AddVariableValue(L"W", Value(1.0, 90));
+  families[1].AddVariableValue(L"W", Value(2.0, 90));
+  rep::PointsetDefinition pointset(Subsweeps({FreqSelection({1, 2}), specifiable}), families, ifInFamilies);
+  rep::TraceDefinition trace(*m_a.mgr, L"T", {L"S11"}, m_a.Dsd(10), pointset, ExtTraceInfo(),
+                             m_a.owner.GetDesignInstanceID(), false, nullptr);
+  const long source = m_a.AddReport(L"R", {&trace});
+  io::CBlock clipboard = CopyAllTraces(source);
+  refhost::RecordingPasteListener listener;
+  VelmorCommand cmd;
+  ASSERT_TRUE(m_a.mgr->PasteTraces(source, clipboard, &listener, &cmd));
+  cmd.EndDo();
+  const auto& traces = m_a.Report(source).GetTraces();
+  ASSERT_EQ(2u, traces.size());
+  const auto written = [](const rep::BaseTraceDefinition* t) {
+    io::CBlock block(L"P");
+    const_cast<rep::TraceDefinition*>(dynamic_cast<const rep::TraceDefinition*>(t))
+        ->GetPointsetDefinitionForEdit()
+        ->DoDataExchange(block, false);
+    return block;
+  };
+  const io::CBlock original = written(traces.front());
+  ASSERT_NE(nullptr, original.FindBlock(L"SpecifiableSubsweepsIfInFamilies"));
+  EXPECT_EQ(original, written(traces.back()));
   EXPECT_TRUE(Messages().Posted().empty());
 }
 

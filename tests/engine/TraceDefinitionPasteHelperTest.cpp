@@ -1,5 +1,6 @@
 // The fix-up of a pasted computed trace for the target design, as a table of scenarios.
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "PasteFixture.h"
@@ -61,6 +62,18 @@ struct Scenario {
 
 std::vector<AbstractSubsweepDefParams*> FreqOnly(std::vector<double> values, int choice = 3) {
   return {FreqSelection(values, choice)};
+}
+
+// A specifiable definition of Freq with its choice, its selection (none when empty) and its own
+// values (an empty column when empty).
+std::vector<AbstractSubsweepDefParams*> Specified(int choice, const std::vector<double>& selected,
+                                                  const std::vector<double>& own) {
+  DoubleColumn selection(90), overriding(90);
+  selection.AppendValues(selected);
+  overriding.AppendValues(own);
+  auto* def = new SpecifiableSubsweepDefParams(L"Freq", choice, selected.empty() ? nullptr : &selection);
+  def->SetOverridingColumnData(&overriding);
+  return {def};
 }
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -209,7 +222,29 @@ const Scenario kScenarios[] = {
        def->SetOverridingColumnData(&overriding);
        return std::vector<AbstractSubsweepDefParams*>{def};
      },
-     {L"S11"}, L"Run1", true, 21, "Freq:3:3:7|#0", {}, 0},
+     {L"S11"}, L"Run1", true, 21, "Freq:3:3:7@7,8|#0", {}, 0},
+    // Own values that would show nothing give way, with 17012, to the definition's choice.
+    {"an empty overriding column with every value is dropped",
+     [](PasteDesign& d, refhost::ReferenceTraceInterpreterLookup&) {
+       Sweep(Solution(d, 21, L"Run1"), L"Freq", {2, 3}, false, 3);
+     },
+     [] { return Specified(1, {}, {}); }, {L"S11"}, L"Run1", true, 21, "Freq:3:1:|#0", {17012}, 0},
+    {"an empty overriding column gives way to the selection, told once",
+     [](PasteDesign& d, refhost::ReferenceTraceInterpreterLookup&) {
+       Sweep(Solution(d, 21, L"Run1"), L"Freq", {2, 3}, false, 3);
+     },
+     [] { return Specified(3, {2, 7}, {}); }, {L"S11"}, L"Run1", true, 21, "Freq:3:3:2|#0", {17012}, 0},
+    {"an empty overriding column and nothing else selected: every value",
+     [](PasteDesign& d, refhost::ReferenceTraceInterpreterLookup&) {
+       Sweep(Solution(d, 21, L"Run1"), L"Freq", {2, 3}, false, 3);
+     },
+     [] { return Specified(3, {}, {}); }, {L"S11"}, L"Run1", true, 21, "Freq:3:1:|#0", {17012}, 0},
+    {"an overriding column holding a NaN gives way to the selection",
+     [](PasteDesign& d, refhost::ReferenceTraceInterpreterLookup&) {
+       Sweep(Solution(d, 21, L"Run1"), L"Freq", {2, 3}, false, 3);
+     },
+     [] { return Specified(3, {3}, {7, std::numeric_limits<double>::quiet_NaN()}); }, {L"S11"}, L"Run1", true, 21,
+     "Freq:3:3:3|#0", {17012}, 0},
     {"a trace without subsweep definitions reports nothing", TwoSolutions,
      [] { return std::vector<AbstractSubsweepDefParams*>{}; }, {L"S11"}, L"Run1", false, id::invalidID, nullptr, {},
      0},
@@ -227,6 +262,11 @@ protected:
           << def->GetSubsweepDefChoiceType() << ':';
       const std::vector<AString> texts = reptest::SelectedTexts(def);
       for (size_t i = 0; i < texts.size(); ++i) out << (i ? "," : "") << texts[i].ToUtf8();
+      const auto* specifiable = dynamic_cast<const SpecifiableSubsweepDefParams*>(def);
+      if (const Column* own = specifiable ? specifiable->GetOverridingColumnData() : nullptr) {
+        out << '@';
+        for (size_t i = 0; i < own->GetCount(); ++i) out << (i ? "," : "") << own->GetSingleValueText(i).ToUtf8();
+      }
       out << '|';
     }
     std::vector<VariableValuesDefParams> families;

@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -384,6 +385,34 @@ TEST(ValidateSubsweepDefParamsVisitor, OverridingValuesStandForTheSelection) {
   // A later invalid definition resets the answer.
   EXPECT_FALSE(SpecialSubsweepDefParams(AString(L"Freq")).Accept(v));
   EXPECT_FALSE(v.IsValid());
+}
+
+// Own values that would show nothing are refused whatever the choice; a selection beside them
+// does not save them.
+TEST(ValidateSubsweepDefParamsVisitor, OverridingValuesThatShowNothingAreRefused) {
+  SweepSet sweeps;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* why;
+    std::vector<double> own;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"no value", {}, false},
+      {"a NaN", {nan}, false},
+      {"a NaN among numbers", {4, nan, 6}, false},
+      {"numbers", {4, 6}, true},
+  };
+  for (const Case& c : cases)
+    for (int choice : {rep::kAllValuesChoice, rep::kNominalValueChoice, rep::kSelectedValuesChoice}) {
+      SCOPED_TRACE(std::string(c.why) + ", choice " + std::to_string(choice));
+      SpecifiableSubsweepDefParams def(AString(L"len"), choice, Doubles(Units::kMm, {5}).get());
+      def.SetOverridingColumnData(Doubles(Units::kMm, c.own).get());
+      EXPECT_EQ(!c.valid, def.IsOverridingColumnUnusable());
+      ValidateSubsweepDefParamsVisitor v(sweeps.all);
+      EXPECT_EQ(c.valid, def.Accept(v));
+      EXPECT_EQ(c.valid, v.IsValid());
+    }
 }
 
 TEST(ValidateSubsweepDefParamsVisitor, SpecifiableSweeps) {

@@ -45,6 +45,7 @@ const CatalogueEntry kCatalogue[] = {
     {17031, L"More than one value was found for the variation %1; the first one is used."},
     {17032, L"The variable \"%1\" is still in use and cannot be deleted."},
     {17033, L"The interpolated value is not a number."},
+    {17034, L"The values specified for sweep \"%1\" of trace \"%2\" are empty or not numbers; the trace shows no values."},
     {24464, L"%1"},
     {24527, L"A variable named \"%1\" already exists."},
     {24555, L"There is no output variable named \"%1\"."},

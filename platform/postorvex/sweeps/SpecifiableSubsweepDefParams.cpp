@@ -39,6 +39,14 @@ void SpecifiableSubsweepDefParams::SetOverridingColumnData(const Column* overrid
   m_overriding.reset(overriding ? overriding->CloneColumn() : nullptr);
 }
 
+bool SpecifiableSubsweepDefParams::IsOverridingColumnUnusable() const {
+  if (!m_overriding) return false;
+  if (m_overriding->GetCount() == 0) return true;
+  for (size_t i = 0; i < m_overriding->GetCount(); ++i)
+    if (m_overriding->IsInvalidAt(i)) return true;
+  return false;
+}
+
 io::ReadError SpecifiableSubsweepDefParams::ExchangeContent(io::CBlock& block, bool read) {
   const io::ReadError result = RegularSubsweepDefParams::ExchangeContent(block, read);
   return ExchangeOptionalColumn(block, read, ACHAR("Overriding"), m_overriding, result);

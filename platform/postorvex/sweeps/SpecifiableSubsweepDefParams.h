@@ -23,6 +23,9 @@ public:
   const Column* GetOverridingColumnData() const { return m_overriding.get(); }
   // Copies the column; the caller keeps its own. Null clears it.
   void SetOverridingColumnData(const Column* overriding);
+  // A held column without values, or with an entry that is no number (NaN), would stand for the
+  // sweep's values and show nothing.
+  bool IsOverridingColumnUnusable() const;
 
 protected:
   io::ReadError ExchangeContent(io::CBlock& block, bool read) override;

@@ -10,9 +10,7 @@ SweepsValuesInfoAbstraction::~SweepsValuesInfoAbstraction() = default;
 SweepsAbstraction::~SweepsAbstraction() = default;
 SweepsIteratorBase::~SweepsIteratorBase() = default;
 
-namespace {
-
-bool NearlySame(const Value& a, const Value& b) {
+bool SweepsIterator::IsSameValue(const Value& a, const Value& b) {
   if (a.GetParameterType() == val::kStringParam || b.GetParameterType() == val::kStringParam)
     return a.GetStringValue() == b.GetStringValue();
   const AComplex<double> x = a.GetSIComplexValue();
@@ -20,8 +18,6 @@ bool NearlySame(const Value& a, const Value& b) {
   const double scale = std::max(std::abs(x), std::abs(y));
   return std::abs(x - y) <= 1e-12 * scale;
 }
-
-}  // namespace
 
 SweepsIterator::SweepsIterator(const SweepsValuesInfoAbstraction* info) : m_info(info) {}
 
@@ -106,7 +102,7 @@ bool SweepsIterator::IsOneOf(const Value& value, const Axis& axis) {
     return false;
   }
   for (const Value& v : axis.values)
-    if (NearlySame(value, v)) return true;
+    if (IsSameValue(value, v)) return true;
   return false;
 }
 
@@ -121,7 +117,7 @@ bool SweepsIterator::AxesAccept(const VariableValues& point, VariableValues& con
     const Value* v = point.GetVariableValue(variable);
     if (!v) return false;
     const Value* design = designVariation ? designVariation->GetVariableValue(variable) : nullptr;
-    if (designVariation && (!design || !NearlySame(*v, *design))) return false;
+    if (designVariation && (!design || !IsSameValue(*v, *design))) return false;
     constantPart.SetVariableValue(variable, *v);
   }
   return true;
@@ -193,7 +189,7 @@ bool SweepsAndFamiliesIterator::IsConstituent(const VariableValues& point, Varia
       bool all = true;
       for (const auto& entry : family.GetVariableValueMap()) {
         const Value* v = point.GetVariableValue(entry.first);
-        if (!v || !NearlySame(*v, entry.second)) {
+        if (!v || !IsSameValue(*v, entry.second)) {
           all = false;
           break;
         }

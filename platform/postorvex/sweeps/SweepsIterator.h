@@ -39,6 +39,8 @@ public:
   const VariableValues& GetVariableValues() const override { return m_current; }
   bool IsConstituent(const VariableValues& point, VariableValues& constantPart,
                      const VariableValues* designVariation) const override;
+  // Whether the constituent test takes a as b: texts exactly, numbers in SI within a relative 1e-12.
+  static bool IsSameValue(const Value& a, const Value& b);
 
 protected:
   // The value list of each active valued variable, in index order.

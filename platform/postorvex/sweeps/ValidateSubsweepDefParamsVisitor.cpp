@@ -22,7 +22,11 @@ bool ValidateSubsweepDefParamsVisitor::VisitRegular(const RegularSubsweepDefPara
 }
 
 bool ValidateSubsweepDefParamsVisitor::VisitSpecifiable(const SpecifiableSubsweepDefParams& def) {
-  // Values the user specified stand for the selection.
+  // Values the user specified stand for the selection, whatever the choice.
+  if (def.IsOverridingColumnUnusable()) {
+    m_valid = false;
+    return false;
+  }
   const Column* overriding = def.GetOverridingColumnData();
   return Check(def, overriding ? static_cast<unsigned>(overriding->GetCount()) : def.GetNumSelectedValues());
 }
