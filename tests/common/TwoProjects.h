@@ -15,6 +15,7 @@
 #include "Gravik/IReportDefinition.h"
 #include "Gravik/IReportManager.h"
 #include "Gravik/ISimValueCache.h"
+#include "Gravik/ITraceDefinition.h"
 #include "Gravik/ITraceDataInterfaces.h"
 #include "RepTest.h"
 #include "orvex/centupd/CentralizedUpdateUtility.h"
@@ -90,20 +91,35 @@ public:
   OpenProject(const OpenProject&) = delete;
   OpenProject& operator=(const OpenProject&) = delete;
 
+  rep::IReportManager& Mgr() { return *m_mgr; }
+  IOutputVariableMgr& OutputVariables() { return *m_outputVariables; }
+  // Adds a report of one trace [F, expression] under the command; answers its ID.
+  long AddReportOf(const AString& name, const AString& expression, IVelmorCommand* cmd) {
+    const rep::IBaseTraceDefinition* first = m_mgr->GetTraceDefinition(m_traceID);
+    const auto* computed = dynamic_cast<const rep::ITraceDefinition*>(first);
+    std::unique_ptr<rep::IBaseTraceDefinition> trace = m_mgr->CreateTraceDefinition(
+        name, {L"F", expression}, Dsd(), *computed->GetPointsetDefinition(), ExtTraceInfo());
+    std::unique_ptr<rep::IReportDefinition> report = m_mgr->CreateReportDefinition({trace.get()}, name);
+    return m_mgr->AddReportDefinition(*report, cmd);
+  }
+
   static DesignSolutionDefinition Dsd() { return DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)); }
 
-  // Updates the report as the host does, the monitor told of its progress.
-  void Update(IProgressMonitor* monitor) {
+  // Updates the report (by default "R") as the host does, the monitor told of its progress.
+  void Update(IProgressMonitor* monitor, long reportID = 0) {
     rep::IReportDataManager* data = m_mgr->GetReportDataManagerForEdit();
     data->SetNeedsUpdateForSolution(100, 10);
     std::vector<ICentralizedUpdateObject*> objects;
-    data->GetCentralizedUpdateObjects(objects, m_reportID);
+    data->GetCentralizedUpdateObjects(objects, reportID ? reportID : m_reportID);
     Loader loader;
     CentralizedUpdateUtility::UpdateObjects(&loader, objects, monitor);
   }
-  // The values of S that the trace shows.
-  std::vector<double> Shown() {
-    rep::ITraceData* data = m_mgr->GetReportDataManagerForEdit()->GetITraceData(m_traceID);
+  // The values of the second component that the first trace of the report (by default "R") shows.
+  std::vector<double> Shown(long reportID = 0) {
+    std::vector<long> ids;
+    if (const rep::IReportDefinition* report = m_mgr->GetReportDefinition(reportID ? reportID : m_reportID))
+      report->GetTraceIDs(ids);
+    rep::ITraceData* data = ids.empty() ? nullptr : m_mgr->GetReportDataManagerForEdit()->GetITraceData(ids[0]);
     const Column* values = data ? data->GetDataColumn(1) : nullptr;
     return values && values->GetDoubleColumn() ? values->GetDoubleColumn()->GetValues() : std::vector<double>();
   }
@@ -140,7 +156,7 @@ private:
   std::unique_ptr<IOutputVariableMgr> m_outputVariables;
   std::unique_ptr<rep::IReportManager> m_mgr;
   long m_reportID = 0;
-  long m_traceID = 0;
+  long m_traceID = 0;  // the trace of "R"
 };
 
 // A desktop's monitor that hands the thread to the desktop's events at every call.
