@@ -16,6 +16,7 @@
 #include "orvex/io/Block.h"
 #include "orvex/io/BlockFile.h"
 #include "orvex/io/LongFileName.h"
+#include "orvex/io/SavedFile.h"
 #include "postorvex/columns/Column.h"
 #include "postorvex/columns/DoubleColumn.h"
 #include "postorvex/columns/ManagedFileService.h"
@@ -107,6 +108,11 @@ TEST_F(FileNamesTest, ExportWritesTheFileOfTheGivenName) {
     EXPECT_TRUE(Mgr().ExportReport(measured, AString::FromUtf8(path), {}, {}));
     EXPECT_EQ(std::set<std::string>({n.bytes + ".txt"}), Entries(out.Path()));
     EXPECT_EQ(reptest::ReadFileBytes(reference), reptest::ReadFileBytes(path));
+    // A refusal names the user's file.
+    const std::string nowhere = out.File("gone/" + n.bytes + ".txt");
+    EXPECT_FALSE(Mgr().ExportReport(measured, AString::FromUtf8(nowhere), {}, {}));
+    EXPECT_EQ(0u, io::LastSaveFailure().rfind(nowhere + ": ", 0)) << io::LastSaveFailure();
+    EXPECT_EQ(std::set<std::string>({n.bytes + ".txt"}), Entries(out.Path()));
   }
   // Names that differ only in case or in normalization are other files.
   reptest::TempDir out;
