@@ -123,8 +123,8 @@ public:
     const Column* values = data ? data->GetDataColumn(1) : nullptr;
     return values && values->GetDoubleColumn() ? values->GetDoubleColumn()->GetValues() : std::vector<double>();
   }
-  // What the expression services (slots 1, 3, 9 and 11) and the output-variable check answer for
-  // one text, with the messages they post, as one line.
+  // What the expression services (slots 1, 3, 9 and 11, then 2, 8, 10, 13 and 5) and the
+  // output-variable check answer for one text, with the messages they post, as one line.
   std::string Answers(const AString& text) {
     orvex::test::Messages().Clear();
     std::string out = m_mgr->ValidateExpressionWithMessage(text, Dsd()) ? "1:valid" : "1:invalid";
@@ -137,6 +137,14 @@ public:
     std::vector<std::vector<AString>> simValues, names, texts;
     m_mgr->ValidateExpressions(valid, simValues, names, texts, {text}, Dsd());
     out += !valid.empty() && valid[0] ? " 11:valid" : " 11:invalid";
+    Units::UnitType unitType = Units::kNoUnitType;
+    out += m_mgr->GetExpressionUnitType(unitType, text, Dsd()) ? " 2:" + std::to_string(unitType) : " 2:none";
+    std::vector<AString> behind, variableNames, variableTexts;
+    out += m_mgr->CanActivateOutputVariables(behind, text, Dsd()) ? " 8:yes" : " 8:no";
+    out += m_mgr->IsExpressionValid(text, Dsd(), quantities, variableNames, variableTexts) ? " 10:valid" : " 10:invalid";
+    out += m_mgr->DoesExpressionReduceDimension(text, Dsd()) ? " 13:reduces" : " 13:keeps";
+    AString outermost, firstArgument;
+    out += m_mgr->GetOutermostFunctionName(outermost, firstArgument, text, Dsd()) ? " 5:" + outermost.ToUtf8() : " 5:none";
     OutputVariableDefParams def(id::invalidID, L"Probe", text);
     out += m_outputVariables->ValidateOutputVariableExpression(def, Dsd()) ? " ov:valid" : " ov:invalid";
     for (int id : orvex::test::Messages().PostedIDs()) out += " msg " + std::to_string(id);

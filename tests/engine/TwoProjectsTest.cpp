@@ -67,16 +67,16 @@ struct Session {
   long second = 0;
 };
 
-const std::vector<AString> kTexts = {L"OnlyInA*2", L"OnlyInA", L"S*OnlyInA", L"L*2", L"S+L"};
+const std::vector<AString> kTexts = {L"OnlyInA*2", L"OnlyInA", L"S*OnlyInA", L"max(OnlyInA)", L"L*2", L"max(S+L)"};
 
 }  // namespace
 
 TEST(TwoProjects, ChecksOfOneAskedDuringTheOthersUpdateAnswerAsOutsideIt) {
   reptest::OpenProject a(kEngine, 1, {10, 11}, true);
   reptest::OpenProject b(kEngine, 100, {7}, false);
-  EXPECT_EQ("1:invalid 3:none 9:invalid 11:invalid ov:invalid msg 17002 msg 24559", b.Answers(L"OnlyInA*2"));
-  EXPECT_EQ("1:valid 3:type 1 9:valid 11:valid ov:valid", b.Answers(L"L*2")) << "B's own names";
-  EXPECT_EQ("1:valid 3:type 1 9:valid 11:valid ov:valid", a.Answers(L"OnlyInA*2"));
+  EXPECT_EQ("1:invalid 3:none 9:invalid 11:invalid 2:none 8:no 10:invalid 13:keeps 5:none ov:invalid msg 17002 msg 24559", b.Answers(L"OnlyInA*2"));
+  EXPECT_EQ("1:valid 3:type 1 9:valid 11:valid 2:15 8:yes 10:valid 13:keeps 5:none ov:valid", b.Answers(L"L*2")) << "B's own names";
+  EXPECT_EQ("1:valid 3:type 1 9:valid 11:valid 2:15 8:yes 10:valid 13:keeps 5:none ov:valid", a.Answers(L"OnlyInA*2"));
 
   const std::vector<double> shownInside = reptest::UpdateAAskingB(a, b, kTexts);
   EXPECT_EQ(std::vector<double>({107, 207, 307}), shownInside) << "B's update inside A's shows B's values";
@@ -99,8 +99,8 @@ TEST(TwoProjects, OneClosedWhileTheOtherGoesOn) {
     left.Update(nullptr);
     EXPECT_EQ(closeAFirst ? std::vector<double>({107, 207, 307}) : std::vector<double>({11, 12, 13, 12, 13, 14}),
               left.Shown());
-    EXPECT_EQ(closeAFirst ? "1:invalid 3:none 9:invalid 11:invalid ov:invalid msg 17002 msg 24559"
-                          : "1:valid 3:type 1 9:valid 11:valid ov:valid",
+    EXPECT_EQ(closeAFirst ? "1:invalid 3:none 9:invalid 11:invalid 2:none 8:no 10:invalid 13:keeps 5:none ov:invalid msg 17002 msg 24559"
+                          : "1:valid 3:type 1 9:valid 11:valid 2:15 8:yes 10:valid 13:keeps 5:none ov:valid",
               left.Answers(L"OnlyInA*2"));
   }
   EXPECT_NO_SOFT_ASSERT();
