@@ -465,7 +465,7 @@ bool OutputVariableMgr::EvaluateOutputVariable(Value& result, const AString& var
   int resolved = 0;
   {
     VariableNameSpace nameSpace(1, 1, 0);
-    setupper->Setup(nameSpace);
+    nameSpace.FillFrom(setupper);
     resolved = VariableValues::ResolveVariationKey(values, variationKey, &nameSpace, false);
   }
   if (!TakeSolutionValuesIfEmpty(values, *variable, dsd, *design)) return false;

@@ -26,12 +26,7 @@ IValueParser* ParserForSolution::GetValueParser() const { return m_parser; }
 void ParserForSolution::OpenNameSpace(bool forTextRegeneration) {
   if (m_nameSpace) return;
   m_nameSpace = std::make_unique<VariableNameSpace>(1, 1, 0);
-  IVariableNameSpaceSetupper* setupper = m_parser ? m_parser->GetVariableNameSpaceSetupper() : nullptr;
-  if (!setupper) return;
-  if (forTextRegeneration)
-    setupper->SetupForTextRegeneration(*m_nameSpace);
-  else
-    setupper->Setup(*m_nameSpace);
+  m_nameSpace->FillFrom(m_parser ? m_parser->GetVariableNameSpaceSetupper() : nullptr, forTextRegeneration);
 }
 
 void ParserForSolution::Install() {

@@ -226,7 +226,7 @@ ValueBase* VersionedQuantityParser::GetDatasetValue(ValueBase* y, ValueBase* pXE
   if (!y) return nullptr;
   if (pXExpr) {
     VariableNameSpace names(1, 1, 0);
-    if (m_setupper) m_setupper->Setup(names);
+    names.FillFrom(m_setupper);
     const AString xText = pXExpr->GetValueText();
     if (!Value::GetIntrinsicVariable(xText) && !names.ResolveVariable(xText)) return nullptr;
   }

@@ -273,9 +273,7 @@ struct ExpressionParse {
       : owned(rep::CreateVersionedQuantityParser(solMgr, outputVariables, cache, dsd)),
         parser(owned ? dynamic_cast<rep::VersionedQuantityParser*>(owned.get()) : nullptr), names(1, 1, 0),
         installed(parser) {
-    IVariableNameSpaceSetupper* setupper = parser ? parser->GetVariableNameSpaceSetupper() : nullptr;
-    if (setupper && forTextRegeneration) setupper->SetupForTextRegeneration(names);
-    if (setupper && !forTextRegeneration) setupper->Setup(names);
+    names.FillFrom(parser ? parser->GetVariableNameSpaceSetupper() : nullptr, forTextRegeneration);
   }
   bool Parse(const AString& expression) { return rep::SetValueTextIfNotEmpty(value, expression, Units::kNoUnit); }
 
@@ -497,7 +495,7 @@ CompositeReferencedPostprocessingQuantityMsg* BuildReferencedQuantityMsg(std::ve
 
   VariableNameSpace names(1, 1, 0);
   IVariableNameSpaceSetupper* setupper = parser.GetVariableNameSpaceSetupper();
-  if (setupper) setupper->Setup(names);
+  names.FillFrom(setupper);
   auto* msg = new CompositeReferencedPostprocessingQuantityMsg(&parser, setupper, false);
   InstalledParserScope installed(&parser);
   auto* info = dynamic_cast<SimValueInfoServer*>(parser.GetSimValueInfoCache());
@@ -561,7 +559,7 @@ AbstractQuantityInfo* AddSimValueQuantitiesOfExpression(VersionedQuantityParser&
   if (!msg || !alsoPlainVariables) return msg;
 
   VariableNameSpace names(1, 1, 0);
-  if (parser.GetVariableNameSpaceSetupper()) parser.GetVariableNameSpaceSetupper()->Setup(names);
+  names.FillFrom(parser.GetVariableNameSpaceSetupper());
   ISolutionForReports* solution = parser.GetSolutionObject();
   for (const AString& expression : expressions) {
     if (!solution || !names.ResolveVariable(expression)) continue;

@@ -792,7 +792,7 @@ bool ReportManager::ActivateOutputVariablesOfExpressions(std::vector<long>& ids,
 bool ReportManager::DetectOutermostFunction(VersionedQuantityParser& parser, const Function*& fn,
                                             std::vector<AString>& arguments, const AString& expression) {
   VariableNameSpace names(1, 1, 0);
-  if (IVariableNameSpaceSetupper* setupper = parser.GetVariableNameSpaceSetupper()) setupper->Setup(names);
+  names.FillFrom(parser.GetVariableNameSpaceSetupper());
   InstalledParserScope installed(&parser);
   Value value(Units::kNoUnit);
   if (!SetValueTextIfNotEmpty(value, expression, Units::kNoUnit) || !IsDoubleOrComplex(value.GetParameterType()))
@@ -871,7 +871,7 @@ void ReportManager::GetTraceExpressionsValueStates(long traceID, std::vector<Val
 bool ReportManager::DetectDimensionReducingFunction(VersionedQuantityParser& parser, const AString& expression) {
   MessageQueueRestorer held(GetGlobalIMessageManager()->GetMessageHandler(), false);
   VariableNameSpace names(1, 1, 0);
-  if (IVariableNameSpaceSetupper* setupper = parser.GetVariableNameSpaceSetupper()) setupper->Setup(names);
+  names.FillFrom(parser.GetVariableNameSpaceSetupper());
   if (auto* info = dynamic_cast<SimValueInfoServer*>(parser.GetSimValueInfoCache())) {
     std::unique_ptr<BaseQuantityTypeParam> param;
     if (info->GetQuantityTypeParam(param, expression, parser.GetDesignSolutionDefinition(), parser.GetVersionID()) &&

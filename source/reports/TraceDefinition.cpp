@@ -257,9 +257,8 @@ io::ReadError TraceDefinition::DoDataExchange(io::CBlock& block, bool read) {
 
   // The rest of the block is exchanged with the solution's variables known.
   VariableNameSpace nameSpace(1, 1, 0);
-  if (ISolutionManagerForReports* solMgr = GetManagerForEdit().GetISolutionManagerForReports())
-    if (IVariableNameSpaceSetupper* setupper = solMgr->GetVariableNameSpaceSetupper(m_dsd.GetSolutionID()))
-      setupper->Setup(nameSpace);
+  ISolutionManagerForReports* solMgr = GetManagerForEdit().GetISolutionManagerForReports();
+  nameSpace.FillFrom(solMgr ? solMgr->GetVariableNameSpaceSetupper(m_dsd.GetSolutionID()) : nullptr);
 
   RecordError(BaseTraceDefinition::DoDataExchange(block, read));
 

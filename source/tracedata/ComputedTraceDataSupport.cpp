@@ -49,7 +49,7 @@ std::vector<AString> ComponentExpressionsOf(const TraceDefinition& td) {
 ParserScope::ParserScope(VersionedQuantityParser& parser, const AbstractQuantityInfo* info)
     : names(1, 1, 0), installed(&parser),
       activator(OutputVariablesOf(info), &parser, parser.GetVariableNameSpaceSetupper()) {
-  if (IVariableNameSpaceSetupper* setupper = parser.GetVariableNameSpaceSetupper()) setupper->Setup(names);
+  names.FillFrom(parser.GetVariableNameSpaceSetupper());
 }
 
 std::vector<ContextVariable*> ParserScope::OutputVariablesOf(const AbstractQuantityInfo* info) {

@@ -562,7 +562,7 @@ bool TraceData::IsCurveReducibleToPoint(VersionedQuantityParser& parser, const A
   const SubsweepDefParamsContainer& defs = td->GetPointsetDefinition()->GetSubsweepDefParamsContainer();
   if (defs.Size() == 0 || !defs[0]) return false;
   VariableNameSpace names(1, 1, 0);
-  if (IVariableNameSpaceSetupper* setupper = parser.GetVariableNameSpaceSetupper()) setupper->Setup(names);
+  names.FillFrom(parser.GetVariableNameSpaceSetupper());
   Variable* primaryVar = names.ResolveVariable(defs[0]->GetSweepName());
   ORVEX_ASSERT(primaryVar);
   std::vector<Variable*> alongPrimary{primaryVar};

@@ -122,7 +122,7 @@ void TraceDataDatasets::ExtractDatasetsOfValue(AbstractDynamicDatasetValue& valu
   std::vector<Value> expressions(primaries ? 3 : 2, Value(Units::kNoUnit));
   {
     VariableNameSpace names(1, 1, 0);
-    if (IVariableNameSpaceSetupper* setupper = m_parser.GetVariableNameSpaceSetupper()) setupper->Setup(names);
+    names.FillFrom(m_parser.GetVariableNameSpaceSetupper());
     InstalledParserScope installed(&m_parser);
     bool validExpr = SetValueTextIfNotEmpty(expressions[0], xText, Units::kNoUnit);
     ORVEX_ASSERT(validExpr);

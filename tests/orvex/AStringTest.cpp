@@ -21,8 +21,33 @@ TEST(AString, CompareNoCaseFoldsFixedTable) {
 TEST(AString, Utf8RoundTripKeepsEverything) {
   const AString s(std::wstring(L"a\0b\u00e9\u4e2d\U0001F600\"\n", 8));
   EXPECT_EQ(s, AString::FromUtf8(s.ToUtf8()));
-  EXPECT_EQ(AString(L"a\uFFFDb"), AString::FromUtf8("a\xFF" "b"));
-  EXPECT_EQ(AString(L"\uFFFD\uFFFD"), AString::FromUtf8("\xE4\xB8"));  // each byte of a cut sequence
+}
+
+// Bytes that are not UTF-8 (a Latin-1 file name) are kept as U+DC80..U+DCFF and come back as they
+// came; a U+FFFD that was written is a character like any other.
+TEST(AString, BytesThatAreNotUtf8RoundTrip) {
+  struct Case {
+    std::string bytes;
+    std::wstring wide;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a\xFF" "b", {L'a', 0xDCFF, L'b'}, "a byte no sequence starts with"},
+      {"caf\xE9", {L'c', L'a', L'f', 0xDCE9}, "Latin-1"},
+      {"\xE4\xB8", {0xDCE4, 0xDCB8}, "each byte of a cut sequence"},
+      {"\xED\xA0\x80", {0xDCED, 0xDCA0, 0xDC80}, "an encoded surrogate"},
+      {"\xC0\xAF", {0xDCC0, 0xDCAF}, "an overlong form"},
+      {"\xEF\xBF\xBD", {0xFFFD}, "U+FFFD itself"},
+      {"caf\xC3\xA9", {L'c', L'a', L'f', 0xE9}, "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const AString wide = AString::FromUtf8(c.bytes);
+    EXPECT_EQ(AString(c.wide), wide);
+    EXPECT_EQ(c.bytes, wide.ToUtf8());
+  }
+  // Surrogates that no byte gave, and values past U+10FFFF, have no bytes of their own.
+  EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", AString(std::wstring{0xD800, 0xDC7F, 0x110000}).ToUtf8());
 }
 
 TEST(AString, TokenizeKeepsEmptyPieces) {

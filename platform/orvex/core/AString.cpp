@@ -9,6 +9,13 @@
 #include "orvex/core/Assert.h"
 #include "orvex/core/Utf8.h"
 
+namespace {
+
+// A byte of invalid UTF-8 is held as this plus the byte (U+DC80..U+DCFF).
+constexpr uint32_t kEscapedByteBase = 0xDC00;
+
+}  // namespace
+
 AString AString::FromUtf8(const std::string& in) {
   std::wstring out;
   out.reserve(in.size());
@@ -16,7 +23,12 @@ AString AString::FromUtf8(const std::string& in) {
   const auto* e = p + in.size();
   while (p < e) {
     wchar_t c;
-    p += orvex::utf8::Decode(p, e, c);
+    const size_t taken = orvex::utf8::Decode(p, e, c);
+    // A byte that no sequence explains (a file name from a system of another code page) is kept
+    // as the lone surrogate U+DC80 + (byte - 0x80), which valid UTF-8 never gives: the way back
+    // restores it, so that a path reaches the file it named.
+    if (taken == 1 && *p >= 0x80) c = static_cast<wchar_t>(kEscapedByteBase + *p);
+    p += taken;
     out.push_back(c);
   }
   return AString(std::move(out));
@@ -27,6 +39,10 @@ std::string AString::ToUtf8() const {
   out.reserve(size());
   for (wchar_t wc : *this) {
     uint32_t cp = static_cast<uint32_t>(wc);
+    if (cp >= kEscapedByteBase + 0x80 && cp <= kEscapedByteBase + 0xFF) {
+      out.push_back(static_cast<char>(cp - kEscapedByteBase));
+      continue;
+    }
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     orvex::utf8::Append(out, cp);
   }

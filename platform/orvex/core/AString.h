@@ -19,7 +19,8 @@ public:
   AString(const wchar_t* s, size_t n) : std::wstring(s, n) {}
   AString(size_t n, wchar_t c) : std::wstring(n, c) {}
 
-  // Invalid UTF-8 decodes to U+FFFD; NUL characters are kept.
+  // NUL characters are kept. A byte of invalid UTF-8 decodes to U+DC00 + byte, and that comes back
+  // as the byte, so any bytes round-trip; other surrogates and values past U+10FFFF give U+FFFD.
   static AString FromUtf8(const std::string& utf8);
   std::string ToUtf8() const;
 

@@ -80,7 +80,7 @@ bool ContextVariable::Activate(IValueParser* parser, IVariableNameSpaceSetupper*
   }
   InstalledParserScope installed(parser);
   VariableNameSpace ns(1, 1, 0);
-  if (setupper) setupper->Setup(ns);
+  if (setupper) ns.FillFrom(setupper);
   auto value = std::make_unique<Value>(Units::kNoUnit);
   if (!value->SetValueText(m_text, Units::kNoUnit)) return false;
   TakeParse(std::move(value));
@@ -92,7 +92,7 @@ bool ContextVariable::Reparse(IValueParser* parser, IVariableNameSpaceSetupper* 
   if (!m_active) return false;
   InstalledParserScope installed(parser);
   VariableNameSpace ns(1, 1, 0);
-  if (setupper) setupper->Setup(ns);
+  if (setupper) ns.FillFrom(setupper);
   auto value = std::make_unique<Value>(Units::kNoUnit);
   if (!value->SetValueText(m_text, Units::kNoUnit)) return false;
   const bool changed =

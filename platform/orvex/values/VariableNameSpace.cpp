@@ -31,7 +31,8 @@ IVariableNameSpaceSetupper::~IVariableNameSpaceSetupper() = default;
 
 VariableNameSpace::VariableNameSpace(int searchIntrinsic, int appendToPrevious, int initialSearchState)
     : m_searchIntrinsic(searchIntrinsic), m_appendToPrevious(appendToPrevious),
-      m_initialSearchState(initialSearchState), m_previous(GetCurrent()) {
+      m_initialSearchState(initialSearchState), m_previous(GetCurrent()),
+      m_owner(m_previous ? m_previous->m_owner : nullptr) {
   Stack().push_back(this);
 }
 
@@ -54,9 +55,23 @@ void VariableNameSpace::AddVariable(Variable* v) {
   if (v) m_variables.push_back(v);
 }
 
+void VariableNameSpace::FillFrom(IVariableNameSpaceSetupper* setupper, bool forTextRegeneration) {
+  m_owner = setupper ? static_cast<const void*>(setupper) : this;
+  if (!setupper) return;
+  if (forTextRegeneration)
+    setupper->SetupForTextRegeneration(*this);
+  else
+    setupper->Setup(*this);
+}
+
+const VariableNameSpace* VariableNameSpace::Below() const {
+  if (!m_appendToPrevious || !m_previous) return nullptr;
+  return m_previous->m_owner == m_owner ? m_previous : nullptr;
+}
+
 Variable* VariableNameSpace::ResolveOwnVariable(const AString& text) const {
   const AString name = text.Trimmed();
-  for (const VariableNameSpace* ns = this; ns; ns = ns->m_appendToPrevious ? ns->m_previous : nullptr) {
+  for (const VariableNameSpace* ns = this; ns; ns = ns->Below()) {
     for (Variable* v : ns->m_variables)
       if (v->GetName().CompareNoCase(name) == 0) return v;
   }
@@ -64,7 +79,7 @@ Variable* VariableNameSpace::ResolveOwnVariable(const AString& text) const {
 }
 
 bool VariableNameSpace::SearchesIntrinsics() const {
-  for (const VariableNameSpace* ns = this; ns; ns = ns->m_appendToPrevious ? ns->m_previous : nullptr)
+  for (const VariableNameSpace* ns = this; ns; ns = ns->Below())
     if (ns->m_searchIntrinsic) return true;
   return false;
 }

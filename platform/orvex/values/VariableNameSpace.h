@@ -6,6 +6,7 @@
 #include "orvex/core/AString.h"
 #include "orvex/core/OrvexApi.h"
 
+class IVariableNameSpaceSetupper;
 class Variable;
 
 class ORVEX_API VariableNameSpace {
@@ -19,10 +20,16 @@ public:
 
   // Not owned.
   void AddVariable(Variable* v);
+  // Lets the setupper fill this space and makes the space its solution's. The stack is shared by
+  // every open project (a desktop edits one while another updates, inside the update's progress
+  // calls), so a solution's space reaches below it only spaces of the same solution, and spaces
+  // opened over it without a solution of their own belong to it. A null setupper fills nothing
+  // and still ends the reach.
+  void FillFrom(IVariableNameSpaceSetupper* setupper, bool forTextRegeneration = false);
   const std::vector<Variable*>& GetVariables() const { return m_variables; }
 
-  // The trimmed text names, without case, a variable of this space, of the enclosing spaces while
-  // they append, or, when searched, an intrinsic variable; else null.
+  // The trimmed text names, without case, a variable of this space, of the enclosing spaces of the
+  // same solution while they append, or, when searched, an intrinsic variable; else null.
   Variable* ResolveVariable(const AString& text) const;
   // The same without intrinsic variables.
   Variable* ResolveOwnVariable(const AString& text) const;
@@ -37,9 +44,13 @@ public:
   static const VariableNameSpace* GetCurrent();
 
 private:
+  // The space below whose names this one also resolves, or null.
+  const VariableNameSpace* Below() const;
+
   int m_searchIntrinsic;
   int m_appendToPrevious;
   int m_initialSearchState;
   const VariableNameSpace* m_previous;  // the space that enclosed this one when it was made
+  const void* m_owner;                  // whose names: the solution's setupper, or this space; null for none
   std::vector<Variable*> m_variables;   // not owned
 };

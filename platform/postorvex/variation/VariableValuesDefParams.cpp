@@ -162,7 +162,7 @@ unsigned VariableValuesDefParams::AssignVariationKey(const AString& key) {
 
 bool VariableValuesDefParams::ConvertToVariableValues(VariableValues& out, IVariableNameSpaceSetupper* setupper) const {
   VariableNameSpace space(1, 1, 0);
-  if (setupper) setupper->Setup(space);
+  if (setupper) space.FillFrom(setupper);
   bool all = true;
   for (const Entry& e : m_entries) {
     Variable* variable = space.ResolveVariable(e.first);
