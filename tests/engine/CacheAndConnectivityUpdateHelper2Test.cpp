@@ -73,6 +73,14 @@ protected:
     g = Solution().FindVariable(L"G");
     l = Solution().FindVariable(L"L");
   }
+  // The road, the host asking the engine to classify nothing or not; answers the run's name.
+  std::string Use(Road road, bool skipClassification) {
+    Use(road);
+    Solution().SetSkipVariableClassification(skipClassification);
+    const char* name = road == kRegularPrimary ? "regular primary" : road == kOwnPrimaries ? "own primaries"
+                                                                                        : "major primary";
+    return std::string(name) + (skipClassification ? ", classification skipped" : ", classified");
+  }
   long SolutionID() const { return m_road == kOwnPrimaries ? 11 : 10; }
   refhost::ReferenceSolution& Solution() { return *m_solutions.FindSolution(SolutionID()); }
 
@@ -196,12 +204,7 @@ TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
   };
   for (Road road : {kRegularPrimary, kOwnPrimaries, kMajorPrimary})
   for (bool skipClassification : {false, true}) {
-    Use(road);
-    SCOPED_TRACE(road == kRegularPrimary ? "regular primary"
-                 : road == kOwnPrimaries ? "own primaries"
-                                         : "major primary");
-    SCOPED_TRACE(skipClassification ? "classification skipped" : "classified");
-    Solution().SetSkipVariableClassification(skipClassification);
+    SCOPED_TRACE(Use(road, skipClassification));
     const Shown faithful = FaithfulShown();
     auto push = [&](const std::pair<std::map<Var, double>, double>& p, double lv) {
       std::map<const Variable*, double> minor;
@@ -243,12 +246,7 @@ TEST_F(PushedVariationsTest, OnlyTheUnitTheSavedCacheLacksIsLoaded) {
   using Failure = refhost::ReferenceSolutionInstance::PushFailure;
   for (Road road : {kRegularPrimary, kOwnPrimaries, kMajorPrimary})
   for (bool skipClassification : {false, true}) {
-    Use(road);
-    SCOPED_TRACE(road == kRegularPrimary ? "regular primary"
-                 : road == kOwnPrimaries ? "own primaries"
-                                         : "major primary");
-    SCOPED_TRACE(skipClassification ? "classification skipped" : "classified");
-    Solution().SetSkipVariableClassification(skipClassification);
+    SCOPED_TRACE(Use(road, skipClassification));
     for (const auto& instance : Solution().GetInstances()) {
       const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
       instance->SetScript(Faithful(lv));
