@@ -93,16 +93,6 @@ void FillQuantityColumns(QuantityColumns& out, const ReferenceSolution& solution
   primary.SetValue(-1);
 }
 
-// Whether the step holds each variable of the unit at the unit's value: where the engine classifies
-// nothing, its steps run over the other units' values too.
-bool IsStepOfTheUnit(const VariableValues& step, const VariableValues& unit) {
-  for (const auto& entry : step.GetVariableValueMap()) {
-    const Value* own = unit.GetVariableValue(entry.first);
-    if (own && !SweepsIterator::IsSameValue(*own, entry.second)) return false;
-  }
-  return true;
-}
-
 long IDOf(const rep::QuantityIDMap& quantities, const AString& name) {
   auto it = quantities.find(name);
   return it == quantities.end() ? id::invalidID : it->second;
@@ -239,7 +229,8 @@ bool ReferenceSolutionInstance::PopulateQuantityValues(ISimValueQuantityValueCon
   for (const auto& special : specials) combinations *= special.second->GetNumValues();
 
   for (minor.Begin(); !minor.End(); minor.Advance()) {
-    if (!IsStepOfTheUnit(minor.GetVariableValues(), m_variation)) continue;
+    // Where the engine classifies nothing, the steps run over the other units' values too.
+    if (!SweepsIterator::AgreesWith(minor.GetVariableValues(), m_variation)) continue;
     VariableValuesContext step(minor.GetVariableValues());
     for (size_t combination = 0; combination < combinations; ++combination) {
       if (monitor && monitor->IsAbandoned()) return true;

@@ -42,12 +42,9 @@ bool CacheAndConnectivityUpdateHelper2::IsPushForThisUnit(const VariableValues& 
   // The minor variation is made current over the unit's: a major value of its own would redirect
   // the push into another unit. A value the point set takes for the unit's (in other units, or
   // rounded) is the unit's.
-  for (const auto& entry : minorVariation.GetVariableValueMap()) {
-    const Value* own = mMajorVariation.GetVariableValue(entry.first);
-    if (own && !SweepsIterator::IsSameValue(*own, entry.second)) {
-      ORVEX_ASSERT(!"pushed variation names a major variable at another value");
-      return false;
-    }
+  if (!SweepsIterator::AgreesWith(minorVariation, mMajorVariation)) {
+    ORVEX_ASSERT(!"pushed variation names a major variable at another value");
+    return false;
   }
   // A swept variable left out would key the unit's sweep cache without it, so that every value
   // of it shares one cache.

@@ -42,6 +42,12 @@ ISolutionInstanceForReports* FindInstanceOfVariation(const std::vector<ISolution
   return nullptr;
 }
 
+// A point at another value of a variable of the unit is another unit's: where the engine classifies
+// nothing, the minor sweeps run over the unit's variables too, and the unit's cache keys none of them.
+bool IsPointOfTheUnit(const VariableValues& point, const VariableValues& major) {
+  return SweepsIterator::AgreesWith(point, major);
+}
+
 }  // namespace
 
 bool MatchVariationWithParentLoadDefs(const IDerivedDataDefinition& loadDef, long versionID,
@@ -119,6 +125,7 @@ bool IsLoadNeededForRegularSweeps(SPS2Connectivity& connectivity, const Variable
   DegeneracyAwareSweepsIterator it(std::move(minor));
   for (it.Begin(); !it.End(); it.Advance()) {
     const VariableValues& point = it.GetVariableValues();
+    if (!IsPointOfTheUnit(point, major)) continue;
     if (primaryIsMajor && !sweepVariable) sweepVariable = postp::GetDeepestVariableInVariableValues(point);
     VariableValuesContext pointValues(point);
     MinorSweepCache* sweepCache = cache.GetMinorSweepCacheAtCurrVarVals(sweepVariable, majorVariables, dsd, versionID);
@@ -229,6 +236,7 @@ bool FillSpecialSweepConnectivityFromCache(SPS2Connectivity& connectivity, const
   ConnectedVVObject* connected = vvs->GetConnectivityForSweepVar(mediator.GetSweepVariable(0));
   if (!connected) return false;
   for (it.Begin(); !it.End(); it.Advance()) {
+    if (!IsPointOfTheUnit(it.GetVariableValues(), major)) continue;
     VariableValuesContext pointValues(it.GetVariableValues());
     std::set<Variable*> fixed;
     InsertVariables(fixed, postp::GetVariablesInVariableValues(it.GetVariableValues()));

@@ -129,6 +129,13 @@ SweepsVariableInfoMediator2::SweepsVariableInfoMediator2(SubsweepsAdapter* subsw
     const VariableValues dependentValues = postp::GetDependentVariableValues(designVariation);
     for (const auto& entry : dependentValues.GetVariableValueMap())
       if (HasNameOf(majors, entry.first->GetName())) m_dependentValues.SetVariableValue(entry.first, entry.second);
+  } else if (numSubsweeps > 0 && mVars[0]) {
+    // The product shapes every push by its primary: one row per unit for a primary of the units,
+    // rows of its own for a sweep of its own. Taken otherwise, its pushes overlay one another or
+    // have nowhere to land.
+    const SubsweepAdapter& primary = (*subsweeps)[0];
+    mIsSpecial[0] = primary.GetSweep() && primary.GetSweep()->IsSpecialSweep();
+    mIsMajor[0] = HasNameOf(majors, mVars[0]->GetName());
   }
   if (VelDebug::IsOn(1)) {
     std::vector<Variable*> logged;

@@ -73,6 +73,14 @@ protected:
     g = Solution().FindVariable(L"G");
     l = Solution().FindVariable(L"L");
   }
+  // The road, the host asking the engine to classify nothing or not; answers the run's name.
+  std::string Use(Road road, bool skipClassification) {
+    Use(road);
+    Solution().SetSkipVariableClassification(skipClassification);
+    const char* name = road == kRegularPrimary ? "regular primary" : road == kOwnPrimaries ? "own primaries"
+                                                                                        : "major primary";
+    return std::string(name) + (skipClassification ? ", classification skipped" : ", classified");
+  }
   long SolutionID() const { return m_road == kOwnPrimaries ? 11 : 10; }
   refhost::ReferenceSolution& Solution() { return *m_solutions.FindSolution(SolutionID()); }
 
@@ -174,7 +182,8 @@ protected:
 // Each case adds pushes to those of a faithful product at one unit; what is shown, after the update
 // and after the project is saved and opened again, is what the faithful product pushed, on every
 // road a push travels. So too where the host asks the engine not to classify variables: the unit's
-// own L is then no major variable, and a push that leaves it to the unit is still faithful.
+// own L is then no major variable unless it is the primary, and a push that leaves it to the unit
+// is still faithful; the product's own F is still its own.
 TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
   enum Var { kF, kG, kL };
   struct Case {
@@ -195,13 +204,7 @@ TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
   };
   for (Road road : {kRegularPrimary, kOwnPrimaries, kMajorPrimary})
   for (bool skipClassification : {false, true}) {
-    if (skipClassification && road != kRegularPrimary) continue;
-    Use(road);
-    SCOPED_TRACE(road == kRegularPrimary ? "regular primary"
-                 : road == kOwnPrimaries ? "own primaries"
-                                         : "major primary");
-    SCOPED_TRACE(skipClassification ? "classification skipped" : "classified");
-    Solution().SetSkipVariableClassification(skipClassification);
+    SCOPED_TRACE(Use(road, skipClassification));
     const Shown faithful = FaithfulShown();
     auto push = [&](const std::pair<std::map<Var, double>, double>& p, double lv) {
       std::map<const Variable*, double> minor;
@@ -233,6 +236,31 @@ TEST_F(PushedVariationsTest, PushesLandOnlyInTheVariationTheyName) {
       EXPECT_EQ(0, Run(reopened, saved, shown)) << "served from the saved cache";
       EXPECT_EQ(faithful, shown);
     }
+  }
+}
+
+// A project saved while the product could not give L = 2 loads only that unit when opened again:
+// the cache check of a unit asks only for the unit's own points, on every road, whether the engine
+// classifies the variables or not.
+TEST_F(PushedVariationsTest, OnlyTheUnitTheSavedCacheLacksIsLoaded) {
+  using Failure = refhost::ReferenceSolutionInstance::PushFailure;
+  for (Road road : {kRegularPrimary, kOwnPrimaries, kMajorPrimary})
+  for (bool skipClassification : {false, true}) {
+    SCOPED_TRACE(Use(road, skipClassification));
+    for (const auto& instance : Solution().GetInstances()) {
+      const double lv = instance->GetVariation().GetVariableValue(l)->GetValue();
+      instance->SetScript(Faithful(lv));
+      instance->SetPushFailure(lv == 2 ? Failure::kAnswerFalse : Failure::kNone);
+    }
+    rep::SimValueDataCache first(&m_solutions), reopened(&m_solutions);
+    io::CBlock saved(L"Project");
+    Shown shown;
+    EXPECT_EQ(2, Run(first, io::CBlock(), shown));
+    EXPECT_SOFT_ASSERT("ret_val");
+    ASSERT_TRUE(first.WriteCacheFiles(saved));
+    for (const auto& instance : Solution().GetInstances()) instance->SetPushFailure(Failure::kNone);
+    EXPECT_EQ(1, Run(reopened, saved, shown)) << "L = 1 served from the saved cache";
+    EXPECT_EQ(FaithfulShown(), shown);
   }
 }
 

@@ -101,12 +101,38 @@ TEST_F(MediatorTest, MajorPrimaryAndSkippedClassification) {
   VelDebug::SetDebugLevel(0);
   EXPECT_EQ(1u, skipped->GetNumVariables()) << "no constants";
   EXPECT_EQ(1u, skipped->GetNumSweepVariables());
-  EXPECT_FALSE(skipped->IsVariableMajor(0));
+  EXPECT_TRUE(skipped->IsVariableMajor(0)) << "the product pushes one row of a major primary per unit";
   EXPECT_FALSE(skipped->DoSpecialSweepsExist());
   const std::vector<AString>& lines = orvex::test::DebugLines();
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ(AString(L"\n\tCoreCentUpd: From Product: MajorVars... "), lines[0]);
   EXPECT_EQ(AString(L"[L]"), lines[1]);
+}
+
+// Skipped classification leaves the primary what the product pushes it as; every other variable is
+// a plain minor one.
+TEST_F(MediatorTest, SkippedClassificationKeepsOnlyThePrimarysKind) {
+  Variable* s = solution.AddVariable(L"S", Value(1.0, Units::kNoUnit), false);
+  solution.AddSweep(s, {1, 2}, true);
+  struct Case {
+    std::vector<const wchar_t*> sweeps;
+    bool major, special;  // of the primary
+  };
+  for (const Case& c : {Case{{L"L", L"S", L"F"}, true, false}, Case{{L"S", L"L", L"F"}, false, true},
+                        Case{{L"F", L"L", L"S"}, false, false}}) {
+    SCOPED_TRACE(AString(c.sweeps.front()).c_str());
+    auto subsweeps = Subsweeps(c.sweeps);
+    auto m = Mediator(subsweeps.get(), true);
+    ASSERT_EQ(3u, m->GetNumVariables());
+    EXPECT_EQ(c.major, m->IsVariableMajor(0));
+    EXPECT_EQ(c.special, m->IsVariableSpecial(0));
+    EXPECT_EQ(c.special, m->DoSpecialSweepsExist());
+    for (unsigned i = 1; i < 3; ++i) {
+      EXPECT_FALSE(m->IsVariableMajor(i)) << i;
+      EXPECT_FALSE(m->IsVariableSpecial(i)) << i;
+    }
+    for (unsigned i = 0; i < 3; ++i) EXPECT_FALSE(m->IsVariableDemandable(i)) << i;
+  }
 }
 
 TEST_F(MediatorTest, LogsAProductWithoutMajorVariables) {

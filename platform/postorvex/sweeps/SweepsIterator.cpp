@@ -19,6 +19,14 @@ bool SweepsIterator::IsSameValue(const Value& a, const Value& b) {
   return std::abs(x - y) <= 1e-12 * scale;
 }
 
+bool SweepsIterator::AgreesWith(const VariableValues& values, const VariableValues& at) {
+  for (const auto& entry : values.GetVariableValueMap()) {
+    const Value* own = at.GetVariableValue(entry.first);
+    if (own && !IsSameValue(*own, entry.second)) return false;
+  }
+  return true;
+}
+
 SweepsIterator::SweepsIterator(const SweepsValuesInfoAbstraction* info) : m_info(info) {}
 
 SweepsIterator::SweepsIterator(const std::vector<bool>& active, const SweepsValuesInfoAbstraction* info)

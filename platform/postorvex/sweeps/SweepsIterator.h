@@ -41,6 +41,8 @@ public:
                      const VariableValues* designVariation) const override;
   // Whether the constituent test takes a as b: texts exactly, numbers in SI within a relative 1e-12.
   static bool IsSameValue(const Value& a, const Value& b);
+  // Whether each variable of `values` that `at` names has `at`'s value there, as IsSameValue takes it.
+  static bool AgreesWith(const VariableValues& values, const VariableValues& at);
 
 protected:
   // The value list of each active valued variable, in index order.
