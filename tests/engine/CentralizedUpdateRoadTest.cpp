@@ -23,6 +23,7 @@
 #include "orvex/centupd/CentralizedUpdateUtility.h"
 #include "orvex/centupd/RecordingProgressMonitor.h"
 #include "orvex/core/VelDebug.h"
+#include "orvex/core/MessageLog.h"
 #include "orvex/io/BlockFile.h"
 #include "orvex/values/VariableNameSpace.h"
 #include "postorvex/columns/Column.h"
@@ -747,6 +748,43 @@ TEST_F(FamiliesRoadTest, FamiliesTheSweepsLackShowNothingWrongAndSaveAsRead) {
     const long id = ReadTraceWithFamilies(c.keys, status);
     EXPECT_EQ(io::kNoError, status);
     EXPECT_EQ(c.shown, Shown(id));
+    EXPECT_EQ(c.keys, Saved(id));
+    EXPECT_NO_SOFT_ASSERT();
+  }
+}
+
+// A family that does not resolve in the solution (a name it lacks, a text that is no value) or
+// whose key did not read shows no curve and is told: never another family's curve, nor every point
+// of the sweeps when no family is left.
+TEST_F(FamiliesRoadTest, FamiliesThatDoNotResolveShowNoCurveAndAreTold) {
+  const AString unresolved = L"\" of the trace \"T\" of the report \"R\" names no variable and value of its solution "
+                             L"and shows no curve.";
+  const AString unread = L"\" of the trace \"T\" of the report \"R\" could not be read and shows no curve.";
+  struct Case {
+    std::vector<AString> keys;
+    const char* shown;
+    std::vector<AString> messages;
+    io::ReadError status;
+  };
+  const Case cases[] = {
+      {{L"L=1", L"Q=2"}, " 1 2 3", {L"The family \"Q=2" + unresolved}, io::kNoError},
+      {{L"L=abc"}, "", {L"The family \"L=abc" + unresolved}, io::kNoError},
+      {{L"L=1", L"L=abc"}, " 1 2 3", {L"The family \"L=abc" + unresolved}, io::kNoError},
+      {{L"Q=1"}, "", {L"The family \"Q=1" + unresolved}, io::kNoError},
+      {{L"L=1", L"L 2"}, " 1 2 3", {L"The family \"L 2" + unread}, io::kConversionFailed},
+      {{L"L 2"}, "", {L"The family \"L 2" + unread}, io::kConversionFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.keys.front()).ToUtf8() + (c.keys.size() > 1 ? ", " + c.keys.back().ToUtf8() : ""));
+    io::ReadError status = -9;
+    const long id = ReadTraceWithFamilies(c.keys, status);
+    EXPECT_EQ(c.status, status);
+    orvex::test::Messages().Clear();
+    EXPECT_EQ(c.shown, Shown(id));
+    std::vector<AString> messages;
+    for (const auto& posted : orvex::test::Messages().Posted())
+      if (!posted.message.GetArgs().empty()) messages.push_back(posted.message.GetArgs()[0]);
+    EXPECT_EQ(c.messages, messages);
     EXPECT_EQ(c.keys, Saved(id));
     EXPECT_NO_SOFT_ASSERT();
   }
