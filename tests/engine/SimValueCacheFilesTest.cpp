@@ -79,6 +79,17 @@ protected:
     EXPECT_EQ(expected, FolderNames());
     return gain;
   }
+  // A save behind another desktop's that stands still (a wait of 0.3 seconds): it fails well
+  // before `atMost`, saying that the other stood still the whole time.
+  void ExpectSaveFailedBehindOneStandingStill(io::CBlock& failed, double atMost, const char* why) {
+    io::ForgetSaveFailure();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_cache.WriteCacheFiles(failed));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
+    EXPECT_LT(waited, atMost) << why;
+    EXPECT_EQ(Folder() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
+  }
   void PutBackFolder(const std::map<std::string, std::string>& files) const {
     for (const auto& entry : FolderFiles())
       if (!files.count(entry.first)) std::filesystem::remove(Folder() + "/" + entry.first);
@@ -1111,14 +1122,8 @@ TEST_F(CacheFilesTest, ASaveFailsWhenAnotherThatHoldsTheFolderAloneStaysStopped)
   reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
   reptest::FolderHeldElsewhere stopped(Folder());
   ASSERT_TRUE(stopped.Holds());
-  io::ForgetSaveFailure();
   io::CBlock failed;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(m_cache.WriteCacheFiles(failed));
-  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
-  EXPECT_LT(waited, 5.0) << "waited as long as the other desktop stayed stopped";
-  EXPECT_EQ(Folder() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
+  ExpectSaveFailedBehindOneStandingStill(failed, 5.0, "waited as long as the other desktop stayed stopped");
   AString named;
   EXPECT_TRUE(io::DoDataExchange(failed, true, L"CacheHeaderFile", named) == io::kNoError);
   EXPECT_EQ(name, named);
@@ -1206,14 +1211,8 @@ TEST_F(CacheFilesTest, OtherDesktopsFirstSavesDoNotKeepASaveWaitingBehindAStoppe
   char got = 0;
   ASSERT_EQ(1, ::read(started[0], &got, 1));
   ::close(started[0]);
-  io::ForgetSaveFailure();
   io::CBlock failed;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(m_cache.WriteCacheFiles(failed));
-  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
-  EXPECT_LT(waited, 1.5) << "waited while the other desktops tried their first saves";
-  EXPECT_EQ(Folder() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
+  ExpectSaveFailedBehindOneStandingStill(failed, 1.5, "waited while the other desktops tried their first saves");
   int status = 0;
   ASSERT_EQ(others, ::waitpid(others, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -51,6 +51,32 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A lock taken behind a save that stands still: it fails after the wait, well before `atMost`, and
+// says that the other stood still the whole time.
+void ExpectFailedBehindOneStandingStill(const std::string& folder, double atMost, const char* why) {
+  io::ForgetSaveFailure();
+  const auto start = std::chrono::steady_clock::now();
+  io::SaveFolderLock lock(folder);
+  const double waited = SecondsSince(start);
+  EXPECT_FALSE(lock.Held());
+  EXPECT_GE(waited, 0.3);
+  EXPECT_LT(waited, atMost) << why;
+  EXPECT_EQ(folder + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
+  EXPECT_FALSE(lock.Alone());
+}
+
+// A lock taken behind a save that goes on for about a second, as reptest::FolderHeldElsewhere's
+// with 10 changes does: held once the other has let go, with no failure told.
+void ExpectHeldAfterOneThatGoesOn(const std::string& folder) {
+  io::ForgetSaveFailure();
+  const auto start = std::chrono::steady_clock::now();
+  io::SaveFolderLock lock(folder);
+  EXPECT_TRUE(lock.Held()) << io::LastSaveFailure();
+  EXPECT_GE(SecondsSince(start), 0.9) << "the other save let go before its changes were done";
+  EXPECT_EQ("", io::LastSaveFailure());
+  EXPECT_TRUE(lock.Alone());
+}
+
 // A desktop stopped while it removes files (in a debugger, on a network disk that went away) holds
 // the folder alone for as long as it stays stopped: a save waits for it a bounded time, then gives
 // up, saying which folder and why.
@@ -59,17 +85,7 @@ TEST(SaveFolderLock, ASaveAloneThatStaysStoppedFailsTheOtherAfterTheWait) {
   reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
   reptest::FolderHeldElsewhere stopped(dir.Path());
   ASSERT_TRUE(stopped.Holds());
-  io::ForgetSaveFailure();
-  {
-    const auto start = std::chrono::steady_clock::now();
-    io::SaveFolderLock lock(dir.Path());
-    const double waited = SecondsSince(start);
-    EXPECT_FALSE(lock.Held());
-    EXPECT_GE(waited, 0.3);
-    EXPECT_LT(waited, 5.0) << "waited as long as the other save stayed stopped";
-    EXPECT_EQ(dir.Path() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
-    EXPECT_FALSE(lock.Alone());
-  }
+  ExpectFailedBehindOneStandingStill(dir.Path(), 5.0, "waited as long as the other save stayed stopped");
   stopped.LetGo();
   io::SaveFolderLock later(dir.Path());
   EXPECT_TRUE(later.Held());
@@ -98,12 +114,7 @@ TEST(SaveFolderLock, ASaveWaitsForOneThatGoesOnAndFailsOnlyOnceItStandsStill) {
   {
     reptest::FolderHeldElsewhere slow(dir.Path(), 0, 10);
     ASSERT_TRUE(slow.Holds());
-    io::ForgetSaveFailure();
-    const auto start = std::chrono::steady_clock::now();
-    io::SaveFolderLock lock(dir.Path());
-    EXPECT_TRUE(lock.Held()) << io::LastSaveFailure();
-    EXPECT_GE(SecondsSince(start), 0.9) << "the other save let go before its changes were done";
-    EXPECT_EQ("", io::LastSaveFailure());
+    ExpectHeldAfterOneThatGoesOn(dir.Path());
   }
   reptest::FolderHeldElsewhere stopsLater(dir.Path(), 10, 5);
   ASSERT_TRUE(stopsLater.Holds());
@@ -137,14 +148,7 @@ TEST(SaveFolderLock, OnlyTheSaveAloneGoingOnCountsNotOthersChangingTheFolder) {
     ASSERT_TRUE(stopped.Holds());
     reptest::FolderChangedElsewhere others(dir.Path(), std::chrono::milliseconds(200), 3);
     ASSERT_TRUE(others.Changes());
-    io::ForgetSaveFailure();
-    const auto start = std::chrono::steady_clock::now();
-    io::SaveFolderLock lock(dir.Path());
-    const double waited = SecondsSince(start);
-    EXPECT_FALSE(lock.Held());
-    EXPECT_GE(waited, 0.3);
-    EXPECT_LT(waited, 1.5) << "waited while others changed the folder";
-    EXPECT_EQ(dir.Path() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
+    ExpectFailedBehindOneStandingStill(dir.Path(), 1.5, "waited while others changed the folder");
   }
   {
     reptest::FolderChangedElsewhere others(dir.Path(), std::chrono::milliseconds(200), 3);
@@ -166,14 +170,7 @@ TEST(SaveFolderLock, OnlyTheSaveAloneGoingOnCountsNotOthersChangingTheFolder) {
   reptest::FolderChangedElsewhere others(dir.Path(), std::chrono::milliseconds(200), 3);
   reptest::FolderHeldElsewhere slow(dir.Path(), 0, 10);
   ASSERT_TRUE(slow.Holds());
-  io::ForgetSaveFailure();
-  const auto start = std::chrono::steady_clock::now();
-  io::SaveFolderLock lock(dir.Path());
-  EXPECT_TRUE(lock.Held()) << io::LastSaveFailure();
-  EXPECT_GE(SecondsSince(start), 0.9);
-  EXPECT_EQ("", io::LastSaveFailure());
-  EXPECT_TRUE(lock.Alone());
-  lock.MarkProgress();
+  ExpectHeldAfterOneThatGoesOn(dir.Path());
 }
 
 // The mark of progress is the save's own, and goes with it: a save that never went on alone leaves
