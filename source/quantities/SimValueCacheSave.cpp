@@ -79,6 +79,7 @@ bool SimValueCacheSave::Commit(const NamesOnDisk& namesOnDisk) {
   // Another save may have put its header in place since this one did: its files stay.
   std::set<AString> named;
   if (!namesOnDisk(header, named)) return false;
+  m_lock.MarkProgress();
   // A header read from disk may name any file: of those of another naming, only minor files as
   // earlier versions named them go.
   for (const AString& name : m_onDisk)
@@ -93,6 +94,7 @@ bool SimValueCacheSave::Commit(const NamesOnDisk& namesOnDisk) {
     std::error_code kind;
     if (IsOwnMinorFile(m_header, name) && !named.count(name) && it->is_regular_file(kind)) leftovers.push_back(name);
   }
+  m_lock.MarkProgress();
   for (const AString& name : leftovers) Remove(name);
   return true;
 }
@@ -101,6 +103,8 @@ void SimValueCacheSave::Remove(const AString& name) {
   LongFileName path;
   m_files.GetFullPath(path, kCacheDirectory, name);
   std::remove(path.ToNarrow().c_str());
+  // The saves that wait for the folder count only this save's own work as its progress.
+  m_lock.MarkProgress();
 }
 
 }  // namespace rep

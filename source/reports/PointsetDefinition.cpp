@@ -29,7 +29,7 @@ PointsetDefinition::PointsetDefinition(const SubsweepDefParamsContainer& subswee
 
 PointsetDefinition::PointsetDefinition(const PointsetDefinition& other)
     : IPointsetDefinition(), m_families(other.m_families), m_subsweeps(other.m_subsweeps),
-      m_specifiableIfInFamilies(other.m_specifiableIfInFamilies) {}
+      m_specifiableIfInFamilies(other.m_specifiableIfInFamilies), m_unreadFamilyKeys(other.m_unreadFamilyKeys) {}
 
 PointsetDefinition::~PointsetDefinition() = default;
 
@@ -42,11 +42,23 @@ void PointsetDefinition::CopyFrom(const IPointsetDefinition& other) {
   m_subsweeps = from->m_subsweeps;
   m_families = from->m_families;
   m_specifiableIfInFamilies = from->m_specifiableIfInFamilies;
+  m_unreadFamilyKeys = from->m_unreadFamilyKeys;
 }
 
 unsigned PointsetDefinition::GetVariableValuesDefParams(std::vector<VariableValuesDefParams>& out) const {
   out = m_families;
   return static_cast<unsigned>(m_families.size());
+}
+
+std::vector<AString> PointsetDefinition::GetUnreadFamilyKeys() const {
+  std::vector<AString> keys;
+  for (const auto& unread : m_unreadFamilyKeys) keys.push_back(unread.second);
+  return keys;
+}
+
+void PointsetDefinition::KeepUnreadFamilyKeysOf(const IPointsetDefinition& from) {
+  if (const auto* pointset = dynamic_cast<const PointsetDefinition*>(&from))
+    m_unreadFamilyKeys = pointset->m_unreadFamilyKeys;
 }
 
 unsigned PointsetDefinition::GetSweepNames(std::vector<AString>& names) const {
@@ -110,7 +122,19 @@ io::ReadError PointsetDefinition::DoDataExchange(io::CBlock& block, bool read) {
     result = m_subsweeps.DoDataExchange(subsweeps, false);
     block << std::move(subsweeps);
     io::CBlock_func familyBlock(kFamilyBlock);
-    for (const VariableValuesDefParams& family : m_families) familyBlock << family.GetVariationKey();
+    // A key that did not read goes back where it stood: the next read tells of it again.
+    auto unread = m_unreadFamilyKeys.begin();
+    size_t family = 0;
+    for (size_t at = 0; family < m_families.size() || unread != m_unreadFamilyKeys.end(); ++at) {
+      if (unread != m_unreadFamilyKeys.end() && (unread->first <= at || family == m_families.size())) {
+        familyBlock << (unread++)->second;
+        continue;
+      }
+      // A family whose every variable went (a sweep removed) tells nothing apart, and its empty
+      // key would read back as damage.
+      const VariableValuesDefParams& next = m_families[family++];
+      if (!next.empty()) familyBlock << next.GetVariationKey();
+    }
     block << familyBlock;
     if (!m_specifiableIfInFamilies.empty()) {
       io::CBlock specifiable(kSpecifiableIfInFamilies);
@@ -129,19 +153,28 @@ io::ReadError PointsetDefinition::DoDataExchange(io::CBlock& block, bool read) {
   }
 
   if (const io::CBlock_func* familyBlock = block.FindFunc(kFamilyBlock)) {
+    m_unreadFamilyKeys.clear();
     AString key;
     size_t cursor = 0;
-    while (familyBlock->QueryUnamedValues(key, cursor)) {
+    for (size_t at = m_families.size(); familyBlock->QueryUnamedValues(key, cursor); ++at) {
       VariableValuesDefParams family;
-      if (family.AssignVariationKey(key) > 0) m_families.push_back(family);
+      if (family.AssignVariationKey(key) > 0) {
+        m_families.push_back(family);
+        continue;
+      }
+      m_unreadFamilyKeys.emplace_back(at, key);
+      if (result == io::kNoError) result = io::kConversionFailed;
     }
   } else {
     block.ResetFound(true);
   }
 
   m_specifiableIfInFamilies.ClearAll();
-  if (io::CBlock* specifiable = block.FindBlockForEdit(kSpecifiableIfInFamilies))
-    result = m_specifiableIfInFamilies.DoDataExchange(*specifiable, true);
+  // The first container's damage is not hidden by a second one that reads.
+  if (io::CBlock* specifiable = block.FindBlockForEdit(kSpecifiableIfInFamilies)) {
+    const io::ReadError second = m_specifiableIfInFamilies.DoDataExchange(*specifiable, true);
+    if (result == io::kNoError) result = second;
+  }
   return result;
 }
 

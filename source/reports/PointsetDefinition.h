@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Gravik/IPointsetDefinition.h"
@@ -44,7 +45,13 @@ public:
   unsigned GetSweepNames(std::vector<AString>& names) const;
   bool RemoveSweeps(const std::vector<AString>& names);
   bool Validate(ISolutionManagerForReports* solMgr, const DesignSolutionDefinition& dsd) const;
+  // A family key that does not read is kept as it stood, in its place, for the saves, and makes
+  // the read answer kConversionFailed; it gives no family.
   io::ReadError DoDataExchange(io::CBlock& block, bool read);
+  // The family keys of the block read that did not read, in their order.
+  std::vector<AString> GetUnreadFamilyKeys() const;
+  // Takes over those of another point set, for one rebuilt from it that keeps its families.
+  void KeepUnreadFamilyKeysOf(const IPointsetDefinition& from);
 
   // The sweep's default subsweep definition when it is a selectable one; null otherwise.
   static std::unique_ptr<SelectableSubsweepDefParams> CreateDefaultSelectableSubsweep(const SweepBase& sweep);
@@ -53,6 +60,8 @@ private:
   std::vector<VariableValuesDefParams> m_families;      // one variation of the fixed variables per family
   SubsweepDefParamsContainer m_subsweeps;               // one definition per swept variable
   SubsweepDefParamsContainer m_specifiableIfInFamilies;
+  // Keys of the "FamilyBlock" read that gave no family, each with its place among all the keys.
+  std::vector<std::pair<size_t, AString>> m_unreadFamilyKeys;
 };
 
 }  // namespace rep

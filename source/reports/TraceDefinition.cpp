@@ -672,9 +672,15 @@ std::unique_ptr<PointsetDefinition> TraceDefinition::RebuildPointsetForSolution(
     for (VariableValuesDefParams& family : families) family.AddVariableValue(name, first);
   }
 
+  auto rebuilt = [&] {
+    auto pointset = std::make_unique<PointsetDefinition>(subsweeps, families, specifiable);
+    // Family keys that did not read stay with the families they stood among, for the user to mend.
+    if (m_pointset && !families.empty()) pointset->KeepUnreadFamilyKeysOf(*m_pointset);
+    return pointset;
+  };
   if (!subsweeps.empty() || !families.empty()) {
     if (!modified) return nullptr;
-    return std::make_unique<PointsetDefinition>(subsweeps, families, specifiable);
+    return rebuilt();
   }
   AbstractSubsweepDefParams* fallback = sweeps.empty() ? nullptr : sweeps.front()->CreateDefaultSubsweepDefParams();
   if (!fallback) {
@@ -682,7 +688,7 @@ std::unique_ptr<PointsetDefinition> TraceDefinition::RebuildPointsetForSolution(
     return nullptr;
   }
   subsweeps.PushBackAndOwn(fallback);
-  return std::make_unique<PointsetDefinition>(subsweeps, families, specifiable);
+  return rebuilt();
 }
 
 bool TraceDefinition::UpdateDependentVariablesOnCommand(CommandUpdateState& state, IVelmorCommand* cmd) {

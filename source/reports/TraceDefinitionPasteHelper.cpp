@@ -67,10 +67,15 @@ public:
     std::vector<VariableValuesDefParams> families;
     m_pointset.GetVariableValuesDefParams(families);
     // Families that name a variable the solution does not sweep are dropped whole.
-    if (!families.empty() && !FamiliesFit(families)) families.clear();
+    const bool dropped = !families.empty() && !FamiliesFit(families);
+    if (dropped) families.clear();
     SubsweepDefParamsContainer subsweeps;
     if (!BuildSubsweeps(subsweeps, families)) return nullptr;
-    return std::make_unique<PointsetDefinition>(subsweeps, families, m_pointset.GetSpecifiableSubsweepsIfInFamilies());
+    auto rebuilt =
+        std::make_unique<PointsetDefinition>(subsweeps, families, m_pointset.GetSpecifiableSubsweepsIfInFamilies());
+    // Keys that did not read go with the families they stood among, for the user to mend.
+    if (!dropped) rebuilt->KeepUnreadFamilyKeysOf(m_pointset);
+    return rebuilt;
   }
 
 private:

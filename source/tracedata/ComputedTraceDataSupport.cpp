@@ -6,6 +6,8 @@
 
 #include "Gravik/IPointsetDefinition.h"
 #include "Gravik/ITraceComponentDefinition.h"
+#include "reports/PointsetDefinition.h"
+#include "reports/ReportDefinition.h"
 #include "reports/ReportManager.h"
 #include "update/SweepsVariableInfoMediator2.h"
 #include "reports/TraceDefinition.h"
@@ -17,6 +19,7 @@
 #include "orvex/centupd/IDerivedDataDefinition.h"
 #include "orvex/core/Assert.h"
 #include "orvex/core/VelDebug.h"
+#include "orvex/core/VelmorMessage.h"
 #include "orvex/values/IVariableNameSpaceSetupper.h"
 #include "postorvex/columns/Column.h"
 #include "postorvex/columns/ManagedFileService.h"
@@ -105,6 +108,27 @@ AString CurveVariationKeyOf(const TraceStateData& state, unsigned curve, bool on
   return VariationKeyOf(state, values, onlyNonNominal);
 }
 
+namespace {
+
+// Tells the user of each family of the trace that no update shows: keys that name no variable and
+// value of its solution, and keys that did not read.
+void TellFamiliesShownNot(const TraceDefinition& td, const std::vector<AString>& unresolved,
+                          const std::vector<AString>& unread) {
+  if (unresolved.empty() && unread.empty()) return;
+  const ReportDefinition* report = td.GetManager().FindReportContainingTrace(td.GetID());
+  const AString whose = ReportManager::Named(L"trace", td.GetName()) + L" of " +
+                        ReportManager::Named(L"report", report ? report->GetReportName() : AString());
+  for (const AString& key : unresolved)
+    ReportManager::PostTextMessage(VelmorMessage::kWarning, L"The family \"" + key + L"\" of " + whose +
+                                                                L" names no variable and value of its solution and "
+                                                                L"shows no curve.");
+  for (const AString& key : unread)
+    ReportManager::PostTextMessage(VelmorMessage::kWarning, L"The family \"" + key + L"\" of " + whose +
+                                                                L" could not be read and shows no curve.");
+}
+
+}  // namespace
+
 CentralizedUpdatePreparation::CentralizedUpdatePreparation() = default;
 
 CentralizedUpdatePreparation::~CentralizedUpdatePreparation() = default;
@@ -122,11 +146,21 @@ bool CentralizedUpdatePreparation::Prepare(const TraceDefinition& td, const Desi
   IVariableNameSpaceSetupper* ivnss = solMgr ? solMgr->GetVariableNameSpaceSetupper(dsd.GetSolutionID()) : nullptr;
   ORVEX_ASSERT(ivnss);
   std::vector<VariableValues> families;
+  std::vector<AString> unresolved;
   for (const VariableValuesDefParams& p : defParams) {
     VariableValues v;
-    p.ConvertToVariableValues(v, ivnss);
+    // What resolves of a family in part would take in the points of other families.
+    if (!p.ConvertToVariableValues(v, ivnss)) {
+      unresolved.push_back(p.GetVariationKey());
+      continue;
+    }
     families.push_back(v);
   }
+  std::vector<AString> unread;
+  if (const auto* held = dynamic_cast<const PointsetDefinition*>(&pointset)) unread = held->GetUnreadFamilyKeys();
+  TellFamiliesShownNot(td, unresolved, unread);
+  // Families asked for of which none is shown leave no curve at all, never every point of the sweeps.
+  if (families.empty() && !(unresolved.empty() && unread.empty())) return false;
   updateVariations = families;
   ISolutionForReports* sde = solMgr ? solMgr->GetSolution(dsd.GetSolutionID()) : nullptr;
   ORVEX_ASSERT(sde);

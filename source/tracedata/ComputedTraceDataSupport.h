@@ -73,8 +73,9 @@ struct CentralizedUpdatePreparation {
   CentralizedUpdatePreparation(const CentralizedUpdatePreparation&) = delete;
   CentralizedUpdatePreparation& operator=(const CentralizedUpdatePreparation&) = delete;
 
-  // False, with nothing built, when the trace has neither subsweeps nor explicit variations or
-  // its solution is unknown. `designForConnectivity` chooses whether the connectivity creator is
+  // False, with nothing built, when the trace has neither subsweeps nor explicit variations, when
+  // it has families of which none can be shown (each told), or its solution is unknown. A family
+  // that does not resolve is told and left out. `designForConnectivity` chooses whether the connectivity creator is
   // given the design variation. The store, when given, shares the solution's sweep points.
   bool Prepare(const TraceDefinition& td, const DesignSolutionDefinition& dsd, long dataVersionID,
                ISolutionManagerForReports* solMgr, bool designForConnectivity, SweepPointsStore* store = nullptr);

@@ -52,7 +52,8 @@ private:
 // Another process that holds a folder alone, as a save that removes files does, and then stays
 // stopped (a desktop in a debugger) until let go, or at most `longestSeconds`: a save that would
 // wait for it without end still ends, late. With `changes`, it first changes the folder that many
-// times, `every` apart, as a save that removes its files over a slow disk does.
+// times, `every` apart, marking its progress each time, as a save that removes its files over a
+// slow disk does.
 class FolderHeldElsewhere {
 public:
   explicit FolderHeldElsewhere(const std::string& folder, int longestSeconds = 10, int changes = 0,
@@ -70,6 +71,24 @@ private:
   int m_pid = -1;
   int m_goOn = -1;  // closed to let go
   bool m_holds = false;
+};
+
+// Another process that creates and removes a file in a folder every `every`, holding nothing (a
+// desktop whose first save makes its header there, the user's own work), until it goes or at most
+// `longestSeconds`.
+class FolderChangedElsewhere {
+public:
+  FolderChangedElsewhere(const std::string& folder, std::chrono::milliseconds every, int longestSeconds = 10);
+  ~FolderChangedElsewhere();
+  FolderChangedElsewhere(const FolderChangedElsewhere&) = delete;
+  FolderChangedElsewhere& operator=(const FolderChangedElsewhere&) = delete;
+
+  bool Changes() const { return m_changes; }
+
+private:
+  int m_pid = -1;
+  int m_goOn = -1;  // closed to make it stop
+  bool m_changes = false;
 };
 
 // Replays every kept input of a fuzz target (fuzz/corpus/<target>/) through its entry function,

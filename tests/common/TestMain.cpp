@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -54,42 +55,66 @@ std::string ReadFileBytes(const std::string& path) {
   return s.str();
 }
 
-FolderHeldElsewhere::FolderHeldElsewhere(const std::string& folder, int longestSeconds, int changes,
-                                         std::chrono::milliseconds every) {
-  int held[2], goOn[2];
-  if (::pipe(held) != 0) return;
+namespace {
+
+// Forks a process that runs `body` and ends; the body is given the end of a pipe that becomes
+// readable once the parent lets go, and writes one byte to the other fd when it is under way.
+// Answers the child's ID, or -1; `started` tells whether the body said it was under way.
+pid_t StartElsewhere(const std::function<void(int letGo, int underWay)>& body, int& goOnFd, bool& started) {
+  started = false;
+  goOnFd = -1;
+  int underWay[2], goOn[2];
+  if (::pipe(underWay) != 0) return -1;
   if (::pipe(goOn) != 0) {
-    ::close(held[0]);
-    ::close(held[1]);
-    return;
+    ::close(underWay[0]);
+    ::close(underWay[1]);
+    return -1;
   }
-  m_pid = ::fork();
-  if (m_pid == 0) {
-    ::close(held[0]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(underWay[0]);
     ::close(goOn[1]);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(held[1], "h", 1) != 1) ::_exit(1);
-    pollfd until = {goOn[0], POLLIN, 0};
-    const std::string changed = folder + "/.changed";
-    for (int i = 0; i < changes; ++i) {
-      if (::poll(&until, 1, static_cast<int>(every.count())) != 0) ::_exit(0);
-      const int made = ::open(changed.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-      if (made >= 0) ::close(made);
-      ::unlink(changed.c_str());
-    }
-    ::poll(&until, 1, longestSeconds * 1000);
+    body(goOn[0], underWay[1]);
     ::_exit(0);
   }
-  ::close(held[1]);
+  ::close(underWay[1]);
   ::close(goOn[0]);
-  if (m_pid > 0) {
+  if (pid > 0) {
     char got = 0;
-    m_holds = ::read(held[0], &got, 1) == 1;
-    m_goOn = goOn[1];
+    started = ::read(underWay[0], &got, 1) == 1;
+    goOnFd = goOn[1];
   } else {
     ::close(goOn[1]);
   }
-  ::close(held[0]);
+  ::close(underWay[0]);
+  return pid;
+}
+
+// Creates and removes a file in the folder, as a save of it would.
+void ChangeFolder(const std::string& changed) {
+  const int made = ::open(changed.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (made >= 0) ::close(made);
+  ::unlink(changed.c_str());
+}
+
+}  // namespace
+
+FolderHeldElsewhere::FolderHeldElsewhere(const std::string& folder, int longestSeconds, int changes,
+                                         std::chrono::milliseconds every) {
+  m_pid = StartElsewhere(
+      [&](int letGo, int held) {
+        // Held as a save holds it, and gone on as a save marks its own progress.
+        io::SaveFolderLock lock(folder);
+        if (!lock.Held() || !lock.Alone() || ::write(held, "h", 1) != 1) ::_exit(1);
+        pollfd until = {letGo, POLLIN, 0};
+        for (int i = 0; i < changes; ++i) {
+          if (::poll(&until, 1, static_cast<int>(every.count())) != 0) return;
+          ChangeFolder(folder + "/.changed");
+          lock.MarkProgress();
+        }
+        ::poll(&until, 1, longestSeconds * 1000);
+      },
+      m_goOn, m_holds);
 }
 
 FolderHeldElsewhere::~FolderHeldElsewhere() { LetGo(); }
@@ -100,6 +125,26 @@ void FolderHeldElsewhere::LetGo() {
   if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
   m_pid = -1;
   m_holds = false;
+}
+
+FolderChangedElsewhere::FolderChangedElsewhere(const std::string& folder, std::chrono::milliseconds every,
+                                               int longestSeconds) {
+  m_pid = StartElsewhere(
+      [&](int letGo, int underWay) {
+        if (::write(underWay, "u", 1) != 1) ::_exit(1);
+        pollfd until = {letGo, POLLIN, 0};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(longestSeconds);
+        while (std::chrono::steady_clock::now() < end) {
+          ChangeFolder(folder + "/.other");
+          if (::poll(&until, 1, static_cast<int>(every.count())) != 0) return;
+        }
+      },
+      m_goOn, m_changes);
+}
+
+FolderChangedElsewhere::~FolderChangedElsewhere() {
+  if (m_goOn >= 0) ::close(m_goOn);
+  if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {

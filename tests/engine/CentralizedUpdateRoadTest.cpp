@@ -23,6 +23,8 @@
 #include "orvex/centupd/CentralizedUpdateUtility.h"
 #include "orvex/centupd/RecordingProgressMonitor.h"
 #include "orvex/core/VelDebug.h"
+#include "orvex/core/MessageLog.h"
+#include "orvex/io/BlockFile.h"
 #include "orvex/values/VariableNameSpace.h"
 #include "postorvex/columns/Column.h"
 #include "postorvex/quantities/CompositeReferencedPostprocessingQuantityMsg.h"
@@ -640,3 +642,150 @@ TEST_F(RoadTest, NewSolutionDropsStaleDataAndHandsOutAFreshObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys of the "FamilyBlock" of a trace's block, in order; "none" when it has none.
+std::vector<AString> FamilyKeysOf(const io::CBlock& traceBlock) {
+  const io::CBlock* pointset = traceBlock.FindBlock(L"PointsetDefinition");
+  const io::CBlock_func* families = pointset ? pointset->FindFunc(L"FamilyBlock") : nullptr;
+  if (!families) return {L"none"};
+  std::vector<AString> keys;
+  AString key;
+  size_t cursor = 0;
+  while (families->QueryUnamedValues(key, cursor)) keys.push_back(key);
+  return keys;
+}
+
+// A text value of the block form: quoted, with its quotes and backslashes escaped.
+std::wstring Quoted(const AString& text) {
+  std::wstring out = L"\"";
+  for (wchar_t c : text) {
+    if (c == L'"' || c == L'\\') out += L'\\';
+    out += c;
+  }
+  return out + L"\"";
+}
+
+}  // namespace
+
+// Families that the solution's sweeps do not hold, of which the update finds no point.
+class FamiliesRoadTest : public RoadTest {
+protected:
+  // A trace of F and F*L over F, read from a block whose "FamilyBlock" holds `keys`, in a report.
+  long ReadTraceWithFamilies(const std::vector<AString>& keys, io::ReadError& status) {
+    SubsweepDefParamsContainer overF;
+    std::vector<SweepBase*> sweeps;
+    m_solutions.FindSolution(10)->GetSweeps(sweeps, SimValueContext(), 1);
+    overF.PushBackAndOwn(sweeps.at(0)->CreateDefaultSubsweepDefParams());
+    rep::TraceDefinition written(Mgr(), L"T", std::vector<AString>{L"F", L"F*L"}, Dsd(),
+                                 rep::PointsetDefinition(overF, {}), ExtTraceInfo(), 1, false, nullptr);
+    written.SetIDAndVersionID(Mgr().GetNewUniqueID(), Mgr().GetNewVersionID());
+    io::CBlock block(L"TraceDef");
+    written.DoDataExchange(block, false);
+    std::wstring families = L"FamilyBlock(";
+    for (size_t i = 0; i < keys.size(); ++i) families += (i ? L", " : L"") + Quoted(keys[i]);
+    families += L")";
+    std::wstring text = io::BlockToText(block);
+    const size_t at = text.find(L"FamilyBlock()");
+    EXPECT_NE(std::wstring::npos, at);
+    text.replace(at, std::wcslen(L"FamilyBlock()"), families);
+    io::CBlock damaged;
+    EXPECT_TRUE(io::BlockFromText(text, damaged));
+    rep::TraceDefinition read(Mgr(), true);
+    status = read.DoDataExchange(damaged, true);
+    std::vector<long> ids;
+    Report(AddReport(L"R", {&read})).GetTraceIDs(ids);
+    return ids.at(0);
+  }
+
+  // The values of F*L the trace shows after an update, curve after curve ("|" between them).
+  std::string Shown(long traceID) {
+    auto* td = dynamic_cast<rep::TraceDefinition*>(Mgr().GetTraceDefinition(traceID));
+    if (!td) return "no trace";
+    rep::TraceData data(*Mgr().GetDataManager(), traceID, td->GetVersionID(),
+                        rep::GetVersionIDForPostprocessing(&m_solutions, Dsd()));
+    if (rep::CentUpdTraceDefObject* object = data.GetCentralizedUpdateObject(false))
+      CentralizedUpdateUtility::UpdateObjects(nullptr, {object}, nullptr);
+    if (!data.HasData()) return "";
+    std::string out;
+    for (unsigned curve = 0; curve < data.GetNumCurves(); ++curve) {
+      if (curve) out += " |";
+      for (unsigned k = 0; k < data.GetNumPointsInCurve(curve); ++k) {
+        const double v = data.GetDataColumn(1)->GetDoubleColumn()->GetValues().at(data.GetCurveOffset(curve) + k);
+        char text[32];
+        std::snprintf(text, sizeof text, " %g", v);
+        out += text;
+      }
+    }
+    return out;
+  }
+
+  std::vector<AString> Saved(long traceID) {
+    io::CBlock block(L"TraceDef");
+    dynamic_cast<rep::TraceDefinition&>(*Mgr().GetTraceDefinition(traceID)).DoDataExchange(block, false);
+    return FamilyKeysOf(block);
+  }
+};
+
+// Families that name a value the sweep lacks, NaN, or one family twice: nothing wrong is shown, and
+// the save keeps the families as read.
+TEST_F(FamiliesRoadTest, FamiliesTheSweepsLackShowNothingWrongAndSaveAsRead) {
+  struct Case {
+    std::vector<AString> keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{L"L=1", L"L=2"}, " 1 2 3 | 2 4 6"},
+      {{L"L=7"}, ""},
+      {{L"L=nan"}, ""},
+      {{L"L=1", L"L=1"}, " 1 2 3"},
+      {{L"L=2", L"L=7"}, " 2 4 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.keys.front()).ToUtf8() + (c.keys.size() > 1 ? ", " + c.keys.back().ToUtf8() : ""));
+    io::ReadError status = -9;
+    const long id = ReadTraceWithFamilies(c.keys, status);
+    EXPECT_EQ(io::kNoError, status);
+    EXPECT_EQ(c.shown, Shown(id));
+    EXPECT_EQ(c.keys, Saved(id));
+    EXPECT_NO_SOFT_ASSERT();
+  }
+}
+
+// A family that does not resolve in the solution (a name it lacks, a text that is no value) or
+// whose key did not read shows no curve and is told: never another family's curve, nor every point
+// of the sweeps when no family is left.
+TEST_F(FamiliesRoadTest, FamiliesThatDoNotResolveShowNoCurveAndAreTold) {
+  const AString unresolved = L"\" of the trace \"T\" of the report \"R\" names no variable and value of its solution "
+                             L"and shows no curve.";
+  const AString unread = L"\" of the trace \"T\" of the report \"R\" could not be read and shows no curve.";
+  struct Case {
+    std::vector<AString> keys;
+    const char* shown;
+    std::vector<AString> messages;
+    io::ReadError status;
+  };
+  const Case cases[] = {
+      {{L"L=1", L"Q=2"}, " 1 2 3", {L"The family \"Q=2" + unresolved}, io::kNoError},
+      {{L"L=abc"}, "", {L"The family \"L=abc" + unresolved}, io::kNoError},
+      {{L"L=1", L"L=abc"}, " 1 2 3", {L"The family \"L=abc" + unresolved}, io::kNoError},
+      {{L"Q=1"}, "", {L"The family \"Q=1" + unresolved}, io::kNoError},
+      {{L"L=1", L"L 2"}, " 1 2 3", {L"The family \"L 2" + unread}, io::kConversionFailed},
+      {{L"L 2"}, "", {L"The family \"L 2" + unread}, io::kConversionFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.keys.front()).ToUtf8() + (c.keys.size() > 1 ? ", " + c.keys.back().ToUtf8() : ""));
+    io::ReadError status = -9;
+    const long id = ReadTraceWithFamilies(c.keys, status);
+    EXPECT_EQ(c.status, status);
+    orvex::test::Messages().Clear();
+    EXPECT_EQ(c.shown, Shown(id));
+    std::vector<AString> messages;
+    for (const auto& posted : orvex::test::Messages().Posted())
+      if (!posted.message.GetArgs().empty()) messages.push_back(posted.message.GetArgs()[0]);
+    EXPECT_EQ(c.messages, messages);
+    EXPECT_EQ(c.keys, Saved(id));
+    EXPECT_NO_SOFT_ASSERT();
+  }
+}

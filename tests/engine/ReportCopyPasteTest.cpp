@@ -92,6 +92,9 @@ protected:
     return names;
   }
 
+  // A trace of the point set in a report of design A, through every road a point set takes.
+  void RoundTripPointset(const rep::PointsetDefinition& pointset, bool whole);
+
   int m_productArgument = 7;
   reptest::PasteDesign m_a;
   reptest::PasteDesign m_b;
@@ -892,6 +895,92 @@ TEST_F(ReportCopyPasteTest, ReadsKeepOneVariablePerNameAndTellOfOddOnes) {
       EXPECT_EQ(c.clipboardTells, TakeTexts());
     }
   }
+}
+
+// The point set of a trace as its block's text.
+std::wstring PointsetText(const rep::IBaseTraceDefinition* trace) {
+  const auto* computed = dynamic_cast<const rep::TraceDefinition*>(trace);
+  const auto* held = computed ? dynamic_cast<const rep::PointsetDefinition*>(computed->GetPointsetDefinition()) : nullptr;
+  if (!held) return L"none";
+  rep::PointsetDefinition copy(*held);
+  io::CBlock block(L"PointsetDefinition");
+  copy.DoDataExchange(block, false);
+  return io::BlockToText(block);
+}
+
+// A point set with families and both containers comes through copies, a save and reopening, an
+// undone replacement and a paste byte for byte; so does a family key that did not read.
+TEST_F(ReportCopyPasteTest, APointSetWithBothContainersKeepsItsBlockOnEveryRoad) {
+  refhost::ReferenceSolution& solution = *m_a.solutions.FindSolution(10);
+  solution.AddSweep(solution.AddVariable(L"L", Value(1.0, 90), false), {1, 2});
+  std::vector<VariableValuesDefParams> families(2);
+  families[0].AssignVariationKey(L"L=1");
+  families[1].AssignVariationKey(L"L=2");
+  const rep::PointsetDefinition whole(Subsweeps({FreqSelection({1, 2})}), families,
+                                      Subsweeps({FreqSelection({2}, rep::kSelectedValuesChoice, L"L")}));
+  io::CBlock withUnreadKey(L"PointsetDefinition");
+  rep::PointsetDefinition(whole).DoDataExchange(withUnreadKey, false);
+  std::wstring text = io::BlockToText(withUnreadKey);
+  text.replace(text.find(L"\"L=2\""), 5, L"\"L 3\", \"L=2\"");
+  ASSERT_TRUE(io::BlockFromText(text, withUnreadKey));
+  rep::PointsetDefinition damaged;
+  EXPECT_EQ(io::kConversionFailed, damaged.DoDataExchange(withUnreadKey, true));
+  for (const rep::PointsetDefinition* pointset : std::vector<const rep::PointsetDefinition*>{&whole, &damaged}) {
+    SCOPED_TRACE(pointset == &whole ? "whole" : "with a key that did not read");
+    RoundTripPointset(*pointset, pointset == &whole);
+  }
+}
+
+void ReportCopyPasteTest::RoundTripPointset(const rep::PointsetDefinition& pointset, bool whole) {
+  rep::TraceDefinition made(*m_a.mgr, L"T", {L"S11"}, m_a.Dsd(10), pointset, ExtTraceInfo(),
+                            m_a.owner.GetDesignInstanceID(), false, nullptr);
+  const std::wstring expected = PointsetText(&made);
+  ASSERT_NE(std::wstring::npos, expected.find(L"SpecifiableSubsweepsIfInFamilies")) << expected;
+  ASSERT_NE(std::wstring::npos, expected.find(L"\"L=2\"")) << expected;
+  ASSERT_EQ(!whole, expected.find(L"\"L 3\"") != std::wstring::npos) << expected;
+
+  std::unique_ptr<rep::IBaseTraceDefinition> clone(made.CloneDefinition());
+  EXPECT_EQ(expected, PointsetText(clone.get())) << "clone";
+  auto copied = m_a.MakeTrace(10, L"U", {L"S11"}, Subsweeps({}));
+  copied->CopyFrom(made);
+  EXPECT_EQ(expected, PointsetText(copied.get())) << "copy";
+
+  const long report = m_a.AddReport(L"R", {&made});
+  std::vector<long> ids;
+  m_a.Report(report).GetTraceIDs(ids);
+  ASSERT_EQ(1u, ids.size());
+  EXPECT_EQ(expected, PointsetText(m_a.mgr->GetTraceDefinition(ids[0]))) << "in a report";
+
+  io::CBlock project(L"Project");
+  m_a.mgr->DoDataExchange(project, false);
+  io::CBlock reread;
+  ASSERT_TRUE(io::BlockFromText(io::BlockToText(project), reread));
+  rep::ReportManager reopened(&m_a.owner, true);
+  const io::ReadError status = reopened.DoDataExchange(reread, true);
+  if (whole) {
+    EXPECT_EQ(io::kNoError, status);
+  }
+  EXPECT_EQ(expected, PointsetText(reopened.GetTraceDefinition(ids[0]))) << "saved and reopened";
+
+  {
+    VelmorCommand cmd;
+    auto replacement = m_a.MakeTrace(10, L"T", {L"S11"}, Subsweeps({FreqSelection({3})}));
+    ASSERT_TRUE(m_a.mgr->ReplaceTraceDefinition(*replacement, ids[0], &cmd));
+    EXPECT_NE(expected, PointsetText(m_a.mgr->GetTraceDefinition(ids[0])));
+    cmd.EndDo();
+    cmd.Undo();
+    EXPECT_EQ(expected, PointsetText(m_a.mgr->GetTraceDefinition(ids[0]))) << "undone";
+  }
+
+  io::CBlock clipboard = CopyReports({report});
+  refhost::RecordingPasteListener listener;
+  VelmorCommand paste;
+  ASSERT_TRUE(m_a.mgr->PasteReports(clipboard, &listener, &paste));
+  paste.EndDo();
+  const long pasted = m_a.ReportIDs().back();
+  ASSERT_NE(report, pasted);
+  EXPECT_EQ(expected, PointsetText(m_a.Report(pasted).GetTraces().front())) << "pasted";
+  EXPECT_NO_SOFT_ASSERT();
 }
 
 }  // namespace

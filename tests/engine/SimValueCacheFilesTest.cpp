@@ -79,6 +79,17 @@ protected:
     EXPECT_EQ(expected, FolderNames());
     return gain;
   }
+  // A save behind another desktop's that stands still (a wait of 0.3 seconds): it fails well
+  // before `atMost`, saying that the other stood still the whole time.
+  void ExpectSaveFailedBehindOneStandingStill(io::CBlock& failed, double atMost, const char* why) {
+    io::ForgetSaveFailure();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_cache.WriteCacheFiles(failed));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
+    EXPECT_LT(waited, atMost) << why;
+    EXPECT_EQ(Folder() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
+  }
   void PutBackFolder(const std::map<std::string, std::string>& files) const {
     for (const auto& entry : FolderFiles())
       if (!files.count(entry.first)) std::filesystem::remove(Folder() + "/" + entry.first);
@@ -1141,14 +1152,8 @@ TEST_F(CacheFilesTest, ASaveFailsWhenAnotherThatHoldsTheFolderAloneStaysStopped)
   reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
   reptest::FolderHeldElsewhere stopped(Folder());
   ASSERT_TRUE(stopped.Holds());
-  io::ForgetSaveFailure();
   io::CBlock failed;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(m_cache.WriteCacheFiles(failed));
-  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_SOFT_ASSERT("!\"Could not write simvalue cache2 file\"");
-  EXPECT_LT(waited, 5.0) << "waited as long as the other desktop stayed stopped";
-  EXPECT_EQ(Folder() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
+  ExpectSaveFailedBehindOneStandingStill(failed, 5.0, "waited as long as the other desktop stayed stopped");
   AString named;
   EXPECT_TRUE(io::DoDataExchange(failed, true, L"CacheHeaderFile", named) == io::kNoError);
   EXPECT_EQ(name, named);
@@ -1199,6 +1204,74 @@ TEST_F(CacheFilesTest, AFirstSaveThatFailsAtTheWaitLeavesNoHeader) {
   io::CBlock saved;
   ASSERT_TRUE(m_cache.WriteCacheFiles(saved));
   EXPECT_EQ((std::vector<double>{11, 12, 13}), ExpectOneSaveWhole(m_cache.GetHeaderFileName(), saved, {1}));
+}
+
+// Other desktops' first saves make their header in the folder before they wait for it, and remove
+// it when their wait fails: that is no progress of the desktop that holds the folder alone and
+// stays stopped. A save behind it fails after its own wait, saying so, however often they retry.
+TEST_F(CacheFilesTest, OtherDesktopsFirstSavesDoNotKeepASaveWaitingBehindAStoppedOne) {
+  Push(1, 1, 10);
+  io::CBlock project;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(project));
+  Push(1, 1, 500);
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
+  reptest::FolderHeldElsewhere stopped(Folder());
+  ASSERT_TRUE(stopped.Holds());
+  int started[2];
+  ASSERT_EQ(0, ::pipe(started));
+  const pid_t others = ::fork();
+  ASSERT_NE(-1, others);
+  if (others == 0) {
+    ::alarm(20);
+    ::close(started[0]);
+    // They retry more often than the save behind the stopped one waits.
+    io::SaveFolderLock::SetLongestWait(std::chrono::milliseconds(100));
+    bool told = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+      rep::SimValueDataCache desktop(&m_host);
+      PushTo(desktop, 1, 1, 7);
+      if (!told) told = ::write(started[1], "s", 1) == 1;
+      io::CBlock first;
+      if (desktop.WriteCacheFiles(first)) ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  ::close(started[1]);
+  char got = 0;
+  ASSERT_EQ(1, ::read(started[0], &got, 1));
+  ::close(started[0]);
+  io::CBlock failed;
+  ExpectSaveFailedBehindOneStandingStill(failed, 1.5, "waited while the other desktops tried their first saves");
+  int status = 0;
+  ASSERT_EQ(others, ::waitpid(others, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A save alone in the folder marks each step of its removal for the saves that wait, and takes the
+// mark with it when it ends.
+TEST_F(CacheFilesTest, ASaveAloneMarksItsProgressAndTakesTheMarkAlong) {
+  const std::vector<double> majors = {1, 2};
+  for (double l : majors) Push(l, 1, 10 * l);
+  io::CBlock project;
+  ASSERT_TRUE(m_cache.WriteCacheFiles(project));
+  const AString name = m_cache.GetHeaderFileName();
+  std::set<AString> onDisk;
+  for (const std::string& minor : NamedByHeader(name)) onDisk.insert(AString::FromUtf8(minor));
+  LongFileName header;
+  header.SetPath(FullPath(name));
+  {
+    rep::SimValueCacheSave save(*ManagedFileService::GetInstance(), name, header, onDisk);
+    ASSERT_TRUE(save.Started());
+    EXPECT_TRUE(save.Commit([&](const LongFileName&, std::set<AString>& named) {
+      for (const std::string& minor : NamedByHeader(name)) named.insert(AString::FromUtf8(minor));
+      return true;
+    }));
+    EXPECT_EQ(1u, FolderNames().count(".save-progress"));
+  }
+  std::set<std::string> expected = NamedByHeader(name);
+  expected.insert(name.ToUtf8());
+  EXPECT_EQ(expected, FolderNames());
 }
 
 // A save reads the header on disk, to keep the files it names, only once it holds the folder

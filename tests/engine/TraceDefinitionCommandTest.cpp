@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "orvex/io/BlockFile.h"
 #include "EngineFixture.h"
 #include "quantities/OutputVariableMgr.h"
 #include "reports/ReportDefinitionCmdInfo.h"
@@ -689,4 +690,36 @@ TEST(TraceDefinitionSweepRepair, BothSweepChecksOnOneCommandKeepTheRepair) {
   x->GetTraceExpressions(expressions);
   EXPECT_EQ((std::vector<AString>{L"L", L"mag(S11)"}), expressions);
   EXPECT_EQ(AString(L"L:2/3 ||"), Shape(*x->GetPointsetDefinition()));
+}
+
+// The repair of a trace whose sweep went keeps the family keys that did not read where they stood.
+TEST(TraceDefinitionSweepRepair, KeepsFamilyKeysThatDidNotRead) {
+  CommandHost host;
+  refhost::ReferenceSolution& solution = *host.m_solutions.FindSolution(10);
+  solution.AddSweep(solution.AddVariable(L"H", Value(3.0, 142), false), {3, 4});
+  std::vector<VariableValuesDefParams> families(2);
+  families[0].AssignVariationKey(L"L=1");
+  families[1].AssignVariationKey(L"L=2");
+  io::CBlock block(L"PointsetDefinition");
+  rep::PointsetDefinition(DefaultSubsweeps(solution, {L"Freq", L"H"}), families).DoDataExchange(block, false);
+  std::wstring text = io::BlockToText(block);
+  text.replace(text.find(L"\"L=2\""), 5, L"\"L 3\", \"L=2\"");
+  ASSERT_TRUE(io::BlockFromText(text, block));
+  rep::PointsetDefinition damaged;
+  ASSERT_EQ(io::kConversionFailed, damaged.DoDataExchange(block, true));
+  rep::TraceDefinition* x = host.AddToReport(*host.MakeTraceWith(L"X", {L"Freq", L"mag(S11)"}, damaged));
+  ASSERT_NE(nullptr, x);
+  VelmorCommand cmd;
+  solution.RemoveSweep(L"H", &cmd);
+  host.m_mgr->UpdateReportsOnCommand(&cmd);
+  x = host.Trace(L"X");
+  ASSERT_NE(nullptr, x);
+  const auto* repaired = dynamic_cast<const rep::PointsetDefinition*>(x->GetPointsetDefinition());
+  ASSERT_NE(nullptr, repaired);
+  EXPECT_EQ(AString(L"Freq:2/3 |2x L|"), Shape(*repaired));
+  rep::PointsetDefinition copy(*repaired);
+  io::CBlock saved(L"PointsetDefinition");
+  copy.DoDataExchange(saved, false);
+  const std::wstring savedText = io::BlockToText(saved);
+  EXPECT_NE(std::wstring::npos, savedText.find(L"FamilyBlock(\"L=1\", \"L 3\", \"L=2\")")) << AString(savedText).ToUtf8();
 }

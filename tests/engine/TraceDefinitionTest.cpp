@@ -6,6 +6,8 @@
 #include "reports/ReportDefinitionCmdInfo.h"
 #include "reports/TraceComponentDefinition.h"
 #include "reports/TraceFamiliesDisplayDefinition.h"
+#include "orvex/io/BlockFile.h"
+#include "orvex/io/BlockFunc.h"
 #include "orvex/values/Units.h"
 #include "postorvex/families/DisplayAllTraceFamiliesParameters.h"
 #include "postorvex/families/DisplayHistogramAcrossTraceFamiliesParameters.h"
@@ -245,17 +247,117 @@ TEST_F(TraceDefinitionTest, CopiesRefuseOtherKindsAndLeaveThemselvesAlone) {
   }
 }
 
-TEST(PointsetDefinition, FamilyKeysThatAssignNothingAreSkipped) {
-  io::CBlock block(L"PointsetDefinition");
-  io::CBlock_func familyBlock(L"FamilyBlock");
-  familyBlock << AString(L"L=1mm") << AString(L"") << AString(L"L=2mm, W=3");
-  block << familyBlock;
+namespace {
+
+std::vector<AString> FamilyKeys(const io::CBlock& pointset) {
+  std::vector<AString> keys;
+  const io::CBlock_func* families = pointset.FindFunc(L"FamilyBlock");
+  AString key;
+  size_t cursor = 0;
+  while (families && families->QueryUnamedValues(key, cursor)) keys.push_back(key);
+  return keys;
+}
+
+}  // namespace
+
+// A key that assigns no variable gives no family, is told by the read, and stays in its place for
+// the saves: the next save does not lose what the user may still mend.
+TEST(PointsetDefinition, FamilyKeysThatDoNotReadAreToldAndKeptForTheSave) {
+  const wchar_t* bad[] = {L"L 2mm", L"=2mm, W=3", L"L=, W=3", L"L=\"2mm, W=3", L""};
+  for (const wchar_t* key : bad) {
+    SCOPED_TRACE(AString(key).ToUtf8());
+    io::CBlock block(L"PointsetDefinition");
+    io::CBlock_func familyBlock(L"FamilyBlock");
+    familyBlock << AString(L"L=1mm, W=3") << AString(key) << AString(L"L=3mm, W=4");
+    block << familyBlock;
+    const std::vector<AString> asRead = FamilyKeys(block);
+    rep::PointsetDefinition read;
+    EXPECT_EQ(io::kConversionFailed, read.DoDataExchange(block, true));
+    std::vector<VariableValuesDefParams> families;
+    ASSERT_EQ(2u, read.GetVariableValuesDefParams(families));
+    EXPECT_EQ(AString(L"L=1mm, W=3"), families[0].GetVariationKey());
+    EXPECT_EQ(AString(L"L=3mm, W=4"), families[1].GetVariationKey());
+    EXPECT_EQ(std::vector<AString>{key}, read.GetUnreadFamilyKeys());
+
+    std::unique_ptr<rep::IPointsetDefinition> clone(read.Clone());
+    rep::PointsetDefinition copied;
+    copied.CopyFrom(*clone);
+    io::CBlock saved(L"PointsetDefinition");
+    copied.DoDataExchange(saved, false);
+    EXPECT_EQ(asRead, FamilyKeys(saved));
+    rep::PointsetDefinition reread;
+    EXPECT_EQ(io::kConversionFailed, reread.DoDataExchange(saved, true)) << "told again";
+  }
+}
+
+// Keys that do not read keep their places among those that do, before, between and after them.
+TEST(PointsetDefinition, FamilyKeysThatDoNotReadKeepTheirPlaces) {
+  const std::vector<std::vector<AString>> orders = {
+      {L"?", L"L=1"}, {L"L=1", L"?"}, {L"?", L"L=1", L"!", L"!!", L"L=2", L"?"}, {L"?", L"!"}};
+  for (const std::vector<AString>& keys : orders) {
+    io::CBlock block(L"PointsetDefinition");
+    io::CBlock_func familyBlock(L"FamilyBlock");
+    for (const AString& key : keys) familyBlock << key;
+    block << familyBlock;
+    rep::PointsetDefinition read;
+    read.DoDataExchange(block, true);
+    io::CBlock saved(L"PointsetDefinition");
+    read.DoDataExchange(saved, false);
+    EXPECT_EQ(keys, FamilyKeys(saved));
+  }
+}
+
+// A family left without variables (a sweep taken out of the point set) is not written: its empty
+// key would read back as damage.
+TEST(PointsetDefinition, FamiliesWithoutVariablesAreNotWritten) {
+  VariableValuesDefParams l1, l2;
+  l1.AssignVariationKey(L"L=1");
+  l2.AssignVariationKey(L"L=2");
+  SubsweepDefParamsContainer subsweeps;
+  subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq"));
+  rep::PointsetDefinition pointset(subsweeps, {l1, l2});
+  EXPECT_TRUE(pointset.RemoveSweeps({L"L"}));
+  io::CBlock saved(L"PointsetDefinition");
+  pointset.DoDataExchange(saved, false);
+  EXPECT_EQ(std::vector<AString>{}, FamilyKeys(saved));
   rep::PointsetDefinition read;
-  read.DoDataExchange(block, true);
-  std::vector<VariableValuesDefParams> families;
-  ASSERT_EQ(2u, read.GetVariableValuesDefParams(families));
-  EXPECT_EQ(AString(L"L=1mm"), families[0].GetVariationKey());
-  EXPECT_EQ(AString(L"L=2mm, W=3"), families[1].GetVariationKey());
+  EXPECT_EQ(io::kNoError, read.DoDataExchange(saved, true));
+}
+
+// Damage to the subsweep definitions is told whether or not the second container follows.
+TEST(PointsetDefinition, DamagedSubsweepsAreToldBeforeASecondContainerThatReads) {
+  SubsweepDefParamsContainer subsweeps;
+  for (const wchar_t* name : {L"Freq", L"L", L"W"}) subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(name));
+  SubsweepDefParamsContainer specifiable;
+  specifiable.PushBackAndOwn(new RegularSubsweepDefParams(L"L"));
+  struct Damage {
+    const wchar_t* after;  // in the definition of L
+    const wchar_t* from;
+    const wchar_t* to;
+  };
+  const Damage damages[] = {{L"\"Freq\"", L"Kind = 2", L"Kind = 4242"},
+                            {L"\"L\"", L"ChoiceType = 3", L"ChoiceType = 9"}};
+  for (bool withSecond : {true, false}) {
+    rep::PointsetDefinition pointset(subsweeps, {}, withSecond ? specifiable : SubsweepDefParamsContainer());
+    io::CBlock written(L"PointsetDefinition");
+    pointset.DoDataExchange(written, false);
+    const std::wstring text = io::BlockToText(written);
+    for (const Damage& d : damages) {
+      SCOPED_TRACE(AString(d.to).ToUtf8() + (withSecond ? " with the second container" : " alone"));
+      std::wstring damaged = text;
+      const size_t at = damaged.find(d.from, damaged.find(d.after));
+      ASSERT_NE(std::wstring::npos, at) << AString(text).ToUtf8();
+      damaged.replace(at, std::wcslen(d.from), d.to);
+      io::CBlock block;
+      ASSERT_TRUE(io::BlockFromText(damaged, block));
+      rep::PointsetDefinition read;
+      EXPECT_EQ(io::kConversionFailed, read.DoDataExchange(block, true));
+      std::vector<AString> names;
+      read.GetSweepNames(names);
+      EXPECT_EQ((std::vector<AString>{L"Freq", L"W"}), names);
+      EXPECT_EQ(withSecond ? 1u : 0u, read.GetSpecifiableSubsweepsIfInFamilies().Size());
+    }
+  }
 }
 
 TEST_F(TraceDefinitionTest, NoComponentsStillWriteAndReadTheirBlock) {

@@ -51,6 +51,32 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A lock taken behind a save that stands still: it fails after the wait, well before `atMost`, and
+// says that the other stood still the whole time.
+void ExpectFailedBehindOneStandingStill(const std::string& folder, double atMost, const char* why) {
+  io::ForgetSaveFailure();
+  const auto start = std::chrono::steady_clock::now();
+  io::SaveFolderLock lock(folder);
+  const double waited = SecondsSince(start);
+  EXPECT_FALSE(lock.Held());
+  EXPECT_GE(waited, 0.3);
+  EXPECT_LT(waited, atMost) << why;
+  EXPECT_EQ(folder + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
+  EXPECT_FALSE(lock.Alone());
+}
+
+// A lock taken behind a save that goes on for about a second, as reptest::FolderHeldElsewhere's
+// with 10 changes does: held once the other has let go, with no failure told.
+void ExpectHeldAfterOneThatGoesOn(const std::string& folder) {
+  io::ForgetSaveFailure();
+  const auto start = std::chrono::steady_clock::now();
+  io::SaveFolderLock lock(folder);
+  EXPECT_TRUE(lock.Held()) << io::LastSaveFailure();
+  EXPECT_GE(SecondsSince(start), 0.9) << "the other save let go before its changes were done";
+  EXPECT_EQ("", io::LastSaveFailure());
+  EXPECT_TRUE(lock.Alone());
+}
+
 // A desktop stopped while it removes files (in a debugger, on a network disk that went away) holds
 // the folder alone for as long as it stays stopped: a save waits for it a bounded time, then gives
 // up, saying which folder and why.
@@ -59,17 +85,7 @@ TEST(SaveFolderLock, ASaveAloneThatStaysStoppedFailsTheOtherAfterTheWait) {
   reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
   reptest::FolderHeldElsewhere stopped(dir.Path());
   ASSERT_TRUE(stopped.Holds());
-  io::ForgetSaveFailure();
-  {
-    const auto start = std::chrono::steady_clock::now();
-    io::SaveFolderLock lock(dir.Path());
-    const double waited = SecondsSince(start);
-    EXPECT_FALSE(lock.Held());
-    EXPECT_GE(waited, 0.3);
-    EXPECT_LT(waited, 5.0) << "waited as long as the other save stayed stopped";
-    EXPECT_EQ(dir.Path() + ": another save of this folder has stood still for 0.3 seconds", io::LastSaveFailure());
-    EXPECT_FALSE(lock.Alone());
-  }
+  ExpectFailedBehindOneStandingStill(dir.Path(), 5.0, "waited as long as the other save stayed stopped");
   stopped.LetGo();
   io::SaveFolderLock later(dir.Path());
   EXPECT_TRUE(later.Held());
@@ -98,12 +114,7 @@ TEST(SaveFolderLock, ASaveWaitsForOneThatGoesOnAndFailsOnlyOnceItStandsStill) {
   {
     reptest::FolderHeldElsewhere slow(dir.Path(), 0, 10);
     ASSERT_TRUE(slow.Holds());
-    io::ForgetSaveFailure();
-    const auto start = std::chrono::steady_clock::now();
-    io::SaveFolderLock lock(dir.Path());
-    EXPECT_TRUE(lock.Held()) << io::LastSaveFailure();
-    EXPECT_GE(SecondsSince(start), 0.9) << "the other save let go before its changes were done";
-    EXPECT_EQ("", io::LastSaveFailure());
+    ExpectHeldAfterOneThatGoesOn(dir.Path());
   }
   reptest::FolderHeldElsewhere stopsLater(dir.Path(), 10, 5);
   ASSERT_TRUE(stopsLater.Holds());
@@ -123,6 +134,74 @@ TEST(SaveFolderLock, ASaveWaitsForOneThatGoesOnAndFailsOnlyOnceItStandsStill) {
   const double wentOn = std::stod(failure.substr(head.size()));
   EXPECT_GE(wentOn, 0.4);
   EXPECT_LT(wentOn, 4.5);
+}
+
+// Only the save that holds the folder alone counts as going on: others that create and remove their
+// files there (a desktop's first save makes its header before it waits, and removes it when the
+// wait fails; the user's own work) do not keep a save waiting behind one that is stopped, nor make
+// its reason say that the stopped one went on.
+TEST(SaveFolderLock, OnlyTheSaveAloneGoingOnCountsNotOthersChangingTheFolder) {
+  reptest::TempDir dir;
+  reptest::SaveWaitScope wait(std::chrono::milliseconds(300));
+  {
+    reptest::FolderHeldElsewhere stopped(dir.Path());
+    ASSERT_TRUE(stopped.Holds());
+    reptest::FolderChangedElsewhere others(dir.Path(), std::chrono::milliseconds(200), 3);
+    ASSERT_TRUE(others.Changes());
+    ExpectFailedBehindOneStandingStill(dir.Path(), 1.5, "waited while others changed the folder");
+  }
+  {
+    reptest::FolderChangedElsewhere others(dir.Path(), std::chrono::milliseconds(200), 3);
+    ASSERT_TRUE(others.Changes());
+    reptest::FolderHeldElsewhere stopsLater(dir.Path(), 10, 5);
+    ASSERT_TRUE(stopsLater.Holds());
+    io::ForgetSaveFailure();
+    io::SaveFolderLock lock(dir.Path());
+    EXPECT_FALSE(lock.Held());
+    const std::string failure = io::LastSaveFailure();
+    const std::string head = dir.Path() + ": another save of this folder went on for ";
+    ASSERT_GT(failure.size(), head.size()) << failure;
+    EXPECT_EQ(head, failure.substr(0, head.size()));
+    const double wentOn = std::stod(failure.substr(head.size()));
+    EXPECT_GE(wentOn, 0.3);
+    EXPECT_LT(wentOn, 1.5) << "the others' changes counted as its own: " << failure;
+  }
+  // One that keeps going is waited for, the others' changes or not.
+  reptest::FolderChangedElsewhere others(dir.Path(), std::chrono::milliseconds(200), 3);
+  reptest::FolderHeldElsewhere slow(dir.Path(), 0, 10);
+  ASSERT_TRUE(slow.Holds());
+  ExpectHeldAfterOneThatGoesOn(dir.Path());
+}
+
+// The mark of progress is the save's own, and goes with it: a save that never went on alone leaves
+// none, and one that did removes it as it lets the folder go.
+TEST(SaveFolderLock, TheMarkOfProgressGoesWithTheSave) {
+  reptest::TempDir dir;
+  const std::string mark = dir.File(".save-progress");
+  {
+    io::SaveFolderLock shared(dir.Path());
+    shared.MarkProgress();
+    EXPECT_NE(0, ::access(mark.c_str(), F_OK)) << "not alone: nothing to tell";
+    EXPECT_TRUE(shared.Alone());
+    EXPECT_NE(0, ::access(mark.c_str(), F_OK));
+    shared.MarkProgress();
+    EXPECT_EQ(0, ::access(mark.c_str(), F_OK));
+    const std::string first = reptest::ReadFileBytes(mark);
+    shared.MarkProgress();
+    EXPECT_NE(first, reptest::ReadFileBytes(mark));
+  }
+  EXPECT_NE(0, ::access(mark.c_str(), F_OK));
+  // A link in its place is neither followed nor removed.
+  const std::string target = dir.File("target");
+  reptest::WriteFileBytes(target, "kept");
+  ASSERT_EQ(0, ::symlink(target.c_str(), mark.c_str()));
+  {
+    io::SaveFolderLock lock(dir.Path());
+    ASSERT_TRUE(lock.Alone());
+    lock.MarkProgress();
+  }
+  EXPECT_EQ("kept", reptest::ReadFileBytes(target));
+  EXPECT_EQ(0, ::unlink(mark.c_str()));
 }
 
 TEST(SaveFolderLock, TheWaitIsThirtySecondsAtMost) {

@@ -39,33 +39,65 @@ int LockFolder(int fd, int operation) {
 
 enum class Shared { kHeld, kBusy, kNoLocks };
 
-// What a save alone there changes as it removes its files.
-bool FolderChanged(int fd, struct timespec& stamp) {
+// Written by the save alone in the folder, and only by it; removed when it lets the folder go.
+const char kProgressMark[] = ".save-progress";
+
+// The progress mark as a waiting save last saw it.
+struct Mark {
+  bool present = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string text;
+
+  bool operator==(const Mark& o) const {
+    return present == o.present && dev == o.dev && ino == o.ino && text == o.text;
+  }
+};
+
+Mark ReadMark(int folder) {
+  Mark mark;
+  // Not blocking: whoever may write the folder may have put a FIFO there.
+  const int fd = ::openat(folder, kProgressMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return mark;
   struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  const bool changed = st.st_mtim.tv_sec != stamp.tv_sec || st.st_mtim.tv_nsec != stamp.tv_nsec;
-  stamp = st.st_mtim;
-  return changed;
+  char text[64];
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const ssize_t n = ::pread(fd, text, sizeof text, 0);
+    mark.present = n >= 0;
+    mark.dev = st.st_dev;
+    mark.ino = st.st_ino;
+    if (n > 0) mark.text.assign(text, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return mark;
 }
 
-// Takes the folder shared, asking again until the folder has not changed for `wait`: a blocking
-// lock would wait for as long as the save that holds it alone is stopped, and a bound on the whole
-// wait would fail saves behind one that is only slow. `wentOn` is how long the folder kept changing.
+// Whether the save alone in the folder marked progress since `seen`. A mark that goes is the
+// save letting the folder go; one that comes, or comes back, is a save alone that went on.
+bool MarkAdvanced(int folder, Mark& seen) {
+  Mark now = ReadMark(folder);
+  const bool advanced = now.present && !(now == seen);
+  seen = std::move(now);
+  return advanced;
+}
+
+// Takes the folder shared, asking again until the save alone there has marked no progress for
+// `wait`: a blocking lock would wait for as long as that save is stopped, and a bound on the whole
+// wait would fail saves behind one that is only slow. `wentOn` is how long it kept marking progress.
 Shared LockShared(int fd, std::chrono::milliseconds wait, std::chrono::steady_clock::duration& wentOn) {
   const auto start = std::chrono::steady_clock::now();
-  auto lastChange = start;
-  struct timespec stamp = {};
-  FolderChanged(fd, stamp);
+  auto lastProgress = start;
+  Mark seen = ReadMark(fd);
   std::chrono::milliseconds pause(1);
   for (;;) {
     if (LockFolder(fd, LOCK_SH | LOCK_NB) == 0) return Shared::kHeld;
     // Some file systems have no locks: as without them.
     if (errno != EWOULDBLOCK) return Shared::kNoLocks;
     const auto now = std::chrono::steady_clock::now();
-    if (FolderChanged(fd, stamp)) lastChange = now;
-    const auto end = lastChange + wait;
+    if (MarkAdvanced(fd, seen)) lastProgress = now;
+    const auto end = lastProgress + wait;
     if (now >= end) {
-      wentOn = lastChange - start;
+      wentOn = lastProgress - start;
       return Shared::kBusy;
     }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
@@ -100,6 +132,15 @@ SaveFolderLock::SaveFolderLock(const std::string& folder) {
 }
 
 SaveFolderLock::~SaveFolderLock() {
+  if (m_mark >= 0) {
+    // Removed while still held alone, and only if still this save's own.
+    struct stat held, named;
+    if (m_fd >= 0 && ::fstat(m_mark, &held) == 0 &&
+        ::fstatat(m_fd, kProgressMark, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      (void)::unlinkat(m_fd, kProgressMark, 0);
+    ::close(m_mark);
+  }
   if (m_fd >= 0) ::close(m_fd);
 }
 
@@ -107,13 +148,38 @@ bool SaveFolderLock::Alone() {
   if (m_lockless) return true;
   if (m_fd < 0) return false;
   // Not waited for: the other save may take long, and what it leaves a later save removes.
-  if (LockFolder(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (LockFolder(m_fd, LOCK_EX | LOCK_NB) == 0) {
+    m_alone = true;
+    return true;
+  }
   // Some file systems lock a folder shared only: as without locks.
   if (errno != EWOULDBLOCK) return true;
   // The failed change may have let the shared lock go already.
   ::close(m_fd);
   m_fd = -1;
   return false;
+}
+
+void SaveFolderLock::MarkProgress() {
+  if (!m_alone || m_fd < 0 || m_markRefused) return;
+  if (m_mark < 0) {
+    m_mark = ::openat(m_fd, kProgressMark, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat st;
+    if (m_mark >= 0 && (::fstat(m_mark, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(m_mark);
+      m_mark = -1;
+    }
+    // Without a mark (a name taken by a link or a folder, no right to write) the waiting saves see
+    // no progress and give up after their wait, as behind a stopped save.
+    if (m_mark < 0) {
+      m_markRefused = true;
+      return;
+    }
+  }
+  // The process ID tells this save's marks from those a killed save left.
+  char text[48];
+  const int n = std::snprintf(text, sizeof text, "%010ld %020llu\n", static_cast<long>(::getpid()), ++m_progress);
+  if (n > 0) (void)::pwrite(m_mark, text, static_cast<size_t>(n), 0);
 }
 
 std::chrono::milliseconds SaveFolderLock::LongestWait() { return s_longestWait; }
