@@ -362,9 +362,10 @@ void ConcreteTraceData::ReadColumns(const io::CBlock& block) {
       if (!textColumn) RecordError(io::kConversionFailed);
     }
     if (!dataColumn) {
-      // This index yields no component; the next block still bears the next number.
+      // As for a misnumbered block, the reading of columns ends: a column read after this one
+      // would take its index, and show its values under another component's expression.
       RecordError(io::kConversionFailed);
-      continue;
+      return;
     }
     GetTraceComponentData().push_back(
         std::make_unique<TraceComponentData>(dataColumn.release(), textColumn.release(), nullptr));

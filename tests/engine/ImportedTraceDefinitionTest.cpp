@@ -241,8 +241,8 @@ TEST_F(ImportedTraceDefinitionTest, ProjectHoldingImportedTracesRoundTrips) {
 }
 
 // A damaged column of an imported trace's data in a project: a unit no table knows is reported and
-// read as no unit, and every value stays; a value that does not read costs its component, and the
-// project says it was not read whole. The trace stays with what did read.
+// read as no unit, and every value stays; a column that does not read costs its component and the
+// ones after it, and the project says it was not read whole. The trace stays with what did read.
 TEST_F(ImportedTraceDefinitionTest, ADamagedDataColumnInAProjectKeepsTheTrace) {
   struct Case {
     const char* why;
@@ -260,6 +260,9 @@ TEST_F(ImportedTraceDefinitionTest, ADamagedDataColumnInAProjectKeepsTheTrace) {
          return AString(out);
        },
        false, 1},
+      // The second column must not take the first one's place.
+      {"a first column of a kind no build knows",
+       [](const AString& t) { return reptest::WithColumnValue(t, L"1 2 3", L"ColumnType", L"9999"); }, false, 0},
   };
   std::unique_ptr<ImportedTraceDefinition> plain = MakeImported(PlainData(0));
   const long reportID = AddReport(L"Imported", {plain.get()});
