@@ -389,7 +389,8 @@ TEST_F(ConcreteTraceDataTest, AColumnThatDoesNotReadMovesNoOtherColumn) {
     EXPECT_EQ(io::kConversionFailed, status);
     auto expectOwnColumns = [&](rep::ConcreteTraceData& data) {
       ASSERT_EQ(c.kept, data.GetNumComponents()) << reptest::Describe(data);
-      for (unsigned d = 0; d < c.kept; ++d) EXPECT_TRUE(SameColumn(source.GetDataColumn(d), data.GetDataColumn(d))) << d;
+      for (unsigned d = 0; d < c.kept; ++d)
+        EXPECT_TRUE(SameColumn(source.GetDataColumn(d), data.GetDataColumn(d))) << d;
       reptest::ExpectCurvesWithinColumns(data);
     };
     expectOwnColumns(*read);

@@ -7,6 +7,7 @@
 #include "reports/GravikUtils.h"
 #include "tracedata/ReportDataManager.h"
 #include "reports/ReportDefinitionCmdInfo.h"
+#include "PasteFixture.h"
 #include "RepTest.h"
 #include "StoredTraceFixture.h"
 #include "orvex/core/VelmorCommand.h"
@@ -294,6 +295,81 @@ TEST_F(ImportedTraceDefinitionTest, ADamagedDataColumnInAProjectKeepsTheTrace) {
     if (c.readWhole) {
       EXPECT_EQ(Text(written->GetTraceData()), Text(data));
     }
+  }
+}
+
+// A trace without data writes a block without data, which its own read calls incomplete: in a
+// project it reads back as it was written, and nothing is told.
+TEST_F(ImportedTraceDefinitionTest, ATraceWithoutDataReadsBackWholeInAProject) {
+  ImportedTraceDefinition bare(Mgr(), L"src", L"Bare", {L"x", L"y"}, ExtTraceInfo(), false);
+  const long reportID = AddReport(L"Imported", {&bare});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  orvex::test::Messages().Clear();
+  rep::ReportManager fresh(&m_owner, true);
+  EXPECT_EQ(io::kNoError, fresh.DoDataExchange(project, true));
+  EXPECT_TRUE(orvex::test::Messages().Posted().empty());
+  auto* report = dynamic_cast<rep::ReportDefinition*>(fresh.GetReportDefinition(reportID));
+  ASSERT_NE(nullptr, report);
+  ASSERT_EQ(1u, report->GetTraces().size());
+  auto* read = dynamic_cast<ImportedTraceDefinition*>(report->GetTraces().front());
+  ASSERT_NE(nullptr, read);
+  EXPECT_EQ(nullptr, read->GetTraceData());
+  EXPECT_EQ(AString(L"Bare"), read->GetName());
+}
+
+// Stored data in a project that names another trace, the report or no trace at all: the data is
+// its owner's, answers the owner's name and expressions, and is saved under the owner's ID; the
+// read says the trace was not read whole.
+TEST_F(ImportedTraceDefinitionTest, StoredDataTakesItsOwnersID) {
+  ImportedTraceDefinition a(Mgr(), L"a.csv", L"A", {L"Time", L"Z"}, ExtTraceInfo(), false);
+  a.SetTraceData(PlainData(0));
+  ImportedTraceDefinition b(Mgr(), L"b.csv", L"B", {L"Freq", L"Y"}, ExtTraceInfo(), false);
+  b.SetTraceData(PlainData(0));
+  const long reportID = AddReport(L"R", {&a, &b});
+  std::vector<long> ids;
+  Report(reportID).GetTraceIDs(ids);
+  ASSERT_EQ(2u, ids.size());
+  const long idA = ids[0], idB = ids[1];
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  const std::wstring text = io::BlockToText(project);
+  const std::wstring ownKey = L"TraceDefID = " + std::to_wstring(idB) + L"\n";
+  const size_t at = text.find(ownKey);
+  ASSERT_NE(std::wstring::npos, at);
+
+  for (long named : {idA, reportID, 999999L, -5L, 2147483647L}) {
+    SCOPED_TRACE(named);
+    std::wstring damaged = text;
+    damaged.replace(at, ownKey.size(), L"TraceDefID = " + std::to_wstring(named) + L"\n");
+    io::CBlock block;
+    ASSERT_TRUE(io::BlockFromText(damaged, block));
+    orvex::test::Messages().Clear();
+    rep::ReportManager fresh(&m_owner, true);
+    EXPECT_EQ(io::kConversionFailed, fresh.DoDataExchange(block, true));
+    EXPECT_EQ(std::vector<std::vector<AString>>(
+                  {{L"24464", L"warning", L"The trace \"B\" of the report \"R\" was read only in part."}}),
+              reptest::PostedWithArgs());
+    orvex::test::Messages().Clear();
+
+    auto* held = dynamic_cast<ImportedTraceDefinition*>(fresh.FindTrace(idB));
+    ASSERT_NE(nullptr, held);
+    auto* data = dynamic_cast<ConcreteTraceData*>(held->GetTraceData());
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(idB, data->GetTraceDefID());
+    rep::ITraceData* answered = fresh.GetReportDataManagerForEdit()->GetITraceData(idB);
+    EXPECT_EQ(data, answered);
+    for (rep::ITraceData* d : {static_cast<rep::ITraceData*>(data), answered}) {
+      ASSERT_NE(nullptr, d);
+      EXPECT_EQ(L"B", d->GetTraceName());
+      EXPECT_EQ(L"Y", d->GetComponentExpression(1));
+    }
+
+    io::CBlock saved(L"Project");
+    fresh.DoDataExchange(saved, false);
+    EXPECT_EQ(text, std::wstring(io::BlockToText(saved)));
+    rep::ReportManager again(&m_owner, true);
+    EXPECT_EQ(io::kNoError, again.DoDataExchange(saved, true));
   }
 }
 

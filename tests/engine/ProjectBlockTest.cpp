@@ -4,6 +4,7 @@
 
 #include "EngineFixture.h"
 #include "orvex/io/BlockFile.h"
+#include "orvex/core/MessageLog.h"
 #include "orvex/io/LongFileName.h"
 #include "orvex/values/Units.h"
 #include "postorvex/sweeps/RegularSubsweepDefParams.h"
@@ -668,4 +669,58 @@ TEST_F(ProjectBlockTest, AReportWithoutIDBesideOneAtTheTopGetsAFreeID) {
   EXPECT_TRUE(id::IsStorable(reports[0].first));
 
   EXPECT_EQ(reports, Reports(*ExpectWrittenAlikeAfterARead(fresh)));
+}
+
+// A computed trace whose block holds a value that does not read is kept with the default in its
+// place, which the next save writes; the read says the project was not read whole, and the user
+// is told which trace of which report.
+TEST_F(ProjectBlockTest, ATraceReadInPartIsTold) {
+  SubsweepDefParamsContainer subsweeps;
+  subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq", 1));
+  auto t = std::make_unique<rep::TraceDefinition>(Mgr(), L"T", std::vector<AString>{L"S11"},
+                                                  DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
+                                                  rep::PointsetDefinition(subsweeps, {}), ExtTraceInfo(), 1, false,
+                                                  nullptr);
+  auto u = MakeTrace({L"y"}, L"U");
+  AddReport(L"R", {u.get(), t.get()});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  const std::wstring text = io::BlockToText(project);
+  const size_t blockOfT = text.rfind(L"TraceDef {", text.find(L"Name = \"T\""));
+  ASSERT_NE(std::wstring::npos, blockOfT);
+
+  struct Case {
+    const wchar_t* from;
+    const wchar_t* to;
+  };
+  const Case cases[] = {
+      {L"SolutionID = 10", L"SolutionID = \"x\""},
+      {L"SimValueContext(3, 0,", L"SimValueContext(3, \"x\","},
+      {L"DesignInstanceID = 1", L"DesignInstanceID = \"x\""},
+      {L"TieNameToExpr = false", L"TieNameToExpr = \"maybe\""},
+      {L"YAxis = 0", L"YAxis = \"x\""},
+      {L"Kind = 2", L"Kind = 4242"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.to).ToUtf8());
+    std::wstring damaged = text;
+    const size_t at = damaged.find(c.from, blockOfT);
+    ASSERT_NE(std::wstring::npos, at);
+    damaged.replace(at, wcslen(c.from), c.to);
+    io::CBlock block;
+    ASSERT_TRUE(io::BlockFromText(damaged, block));
+    orvex::test::Messages().Clear();
+    rep::ReportManager fresh(&m_owner, true);
+    EXPECT_EQ(io::kConversionFailed, fresh.DoDataExchange(block, true));
+    ASSERT_EQ(1u, orvex::test::Messages().Posted().size());
+    const VelmorMessage& told = orvex::test::Messages().Posted()[0].message;
+    EXPECT_EQ(VelmorMessage::kWarning, told.GetSeverity());
+    EXPECT_EQ(std::vector<AString>{L"The trace \"T\" of the report \"R\" was read only in part."}, told.GetArgs());
+    orvex::test::Messages().Clear();
+
+    const std::vector<TraceSummary> traces = Traces(fresh);
+    ASSERT_EQ(2u, traces.size());
+    EXPECT_EQ(AString(L"T"), traces[1].name);
+    ExpectWrittenAlikeAfterARead(fresh);
+  }
 }
