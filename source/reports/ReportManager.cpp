@@ -970,8 +970,10 @@ io::ReadError ReportManager::DoDataExchange(io::CBlock& parent, bool read) {
       currentLayout = true;
   std::vector<ReportDefinition*> drawnIDs;
   if (currentLayout) {
-    if (io::CBlock* reports = manager->FindBlockForEdit(kReports))
-      RecordError(ReadReportsNotingDrawnIDs(*reports, &drawnIDs));
+    // The writer writes one; the reports of any other are read too, or the next save loses them.
+    for (size_t i = 0; i < manager->GetNumItems(); ++i)
+      if (manager->GetItemKind(i) == io::CBlock::kBlock && manager->GetItemName(i) == kReports)
+        RecordError(ReadReportsNotingDrawnIDs(*manager->GetBlockForEdit(i), &drawnIDs));
   } else {
     RecordError(ReadReportsNotingDrawnIDs(*manager, &drawnIDs));
   }

@@ -724,3 +724,29 @@ TEST_F(ProjectBlockTest, ATraceReadInPartIsTold) {
     ExpectWrittenAlikeAfterARead(fresh);
   }
 }
+
+// A project whose manager holds a second "Reports" block (the writer writes one): the reports of
+// both are read, in their order, and the next save keeps them all.
+TEST_F(ProjectBlockTest, EveryReportsBlockIsRead) {
+  auto report = [](const wchar_t* name, const wchar_t* id, const wchar_t* traceID) {
+    return std::wstring(L"    Reports {\n      ") + name + L" {\n        ReportID = " + id + L"\n        ReportName = \"" +
+           name + L"\"" + TraceBlockText(traceID, L"          VersionID = 3\n") + L"\n      }\n    }\n";
+  };
+  io::CBlock block;
+  ASSERT_TRUE(io::BlockFromText(AString(L"Project {\n  ReportManager {\n" + report(L"A", L"1", L"2") +
+                                        report(L"B", L"5", L"6") + L"    NextVersID {\n    }\n  }\n}\n"),
+                                block));
+  rep::ReportManager fresh(&m_owner, true);
+  EXPECT_EQ(io::kNoError, fresh.DoDataExchange(block, true));
+  const std::vector<std::pair<long, AString>> both = {{1, L"A"}, {5, L"B"}};
+  EXPECT_EQ(both, Reports(fresh));
+  const std::vector<TraceSummary> traces = Traces(fresh);
+  ASSERT_EQ(2u, traces.size());
+  EXPECT_EQ(2, traces[0].id);
+  EXPECT_EQ(6, traces[1].id);
+  EXPECT_EQ(7, fresh.PeekNextUniqueID());
+
+  const std::unique_ptr<rep::ReportManager> again = ExpectWrittenAlikeAfterARead(fresh);
+  EXPECT_EQ(both, Reports(*again));
+  EXPECT_EQ(traces, Traces(*again));
+}
