@@ -975,7 +975,11 @@ std::unique_ptr<ImportedTraceDefinition> ReportDefinition::ReadTraceWithData(io:
   for (size_t i = 0; i < curves->GetNumItems(); ++i) {
     const io::CBlock_func* curveFunc = curves->GetFunc(i);
     ORVEX_ASSERT(curveFunc);
-    if (!curveFunc || curveFunc->GetName().CompareNoCase(i18n::MakeNumberString(static_cast<long>(i))) != 0) continue;
+    // A foreign or misnumbered item ends a project's walk of the curves as damage: here it fails
+    // the trace, which would otherwise come with part of its curves, or with a gap that moves the
+    // points of the curves after it.
+    if (!curveFunc || curveFunc->GetName().CompareNoCase(i18n::MakeNumberString(static_cast<long>(i))) != 0)
+      return nullptr;
     unsigned count = 0;
     AString key;
     // A curve whose count or key does not read would shift every curve after it.
