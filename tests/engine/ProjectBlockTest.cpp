@@ -3,6 +3,8 @@
 #include <set>
 
 #include "EngineFixture.h"
+#include "PerItemGrowth.h"
+#include "reports/ImportedTraceDefinition.h"
 #include "orvex/io/BlockFile.h"
 #include "orvex/core/MessageLog.h"
 #include "orvex/io/LongFileName.h"
@@ -649,6 +651,58 @@ TEST_F(ProjectBlockTest, RepeatedIDsAreRenumbered) {
     const std::unique_ptr<rep::ReportManager> again = ExpectWrittenAlikeAfterARead(fresh);
     EXPECT_EQ(traces, Traces(*again));
   }
+}
+
+namespace {
+
+// An imported trace that counts how often its ID is asked for: an index of the held IDs asks every
+// trace once each time it is made.
+class IDCountingTrace : public rep::ImportedTraceDefinition {
+public:
+  IDCountingTrace(rep::ReportManager& mgr, long& asked)
+      : ImportedTraceDefinition(mgr, L"src.csv", L"T", {L"Freq"}, ExtTraceInfo(), false), m_asked(asked) {}
+  long GetID() const override {
+    ++m_asked;
+    return ImportedTraceDefinition::GetID();
+  }
+
+private:
+  long& m_asked;
+};
+
+}  // namespace
+
+// Many traces of one ID beside a trace at the top of the range, so that the server has no ID left
+// once the load has moved it past the held ones: each trace that takes a free ID must not walk
+// every held one again. The counted traces are held before the read, which sees them as loaded.
+TEST_F(ProjectBlockTest, RenumberingWithNoIDLeftGrowsWithTheTraces) {
+  io::CBlock top;
+  ASSERT_TRUE(io::BlockFromText(AString(L"Project {\n  ReportManager {\n    Reports {\n      Top {\n"
+                                        L"        ReportID = 1\n        ReportName = \"Top\"" +
+                                        TraceBlockText(L"2147483646", L"          VersionID = 3\n") +
+                                        L"\n      }\n    }\n    NextVersID {\n    }\n  }\n}\n"),
+                                top));
+  reptest::ExpectPerItemAlikeAt100And400([&](size_t n) {
+    long asked = 0;
+    rep::ReportManager mgr(&m_owner, true);
+    const long r = mgr.AddReportDefinition(*mgr.CreateReportDefinition(L"Held"), nullptr);
+    std::vector<rep::BaseTraceDefinition*> traces;
+    for (size_t i = 0; i < n; ++i) {
+      auto* trace = new IDCountingTrace(mgr, asked);
+      trace->SetIDAndVersionID(5, 2);
+      traces.push_back(trace);
+    }
+    dynamic_cast<rep::ReportDefinition*>(mgr.GetReportDefinition(r))->AddNewTraceDefinitions(traces, nullptr);
+    io::CBlock project = top;
+    asked = 0;
+    EXPECT_EQ(io::kConversionFailed, mgr.DoDataExchange(project, true));
+    const long counted = asked;
+    std::set<long> ids;
+    for (rep::BaseTraceDefinition* trace : traces) ids.insert(trace->GetID());
+    EXPECT_EQ(n, ids.size()) << "every trace has an ID of its own";
+    EXPECT_EQ(0u, ids.count(2147483646));
+    return counted;
+  });
 }
 
 // The server stands at the top of the range after the load: the report that read no ID takes one
