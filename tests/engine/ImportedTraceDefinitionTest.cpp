@@ -298,6 +298,53 @@ TEST_F(ImportedTraceDefinitionTest, ADamagedDataColumnInAProjectKeepsTheTrace) {
   }
 }
 
+// Curve bookkeeping of stored data that lies about its rows, in a project: the curves are cut to
+// the rows the columns hold, the read says so and names the trace, and the next save is clean.
+TEST_F(ImportedTraceDefinitionTest, CurvesThatLieAreCutToldAndSavedClean) {
+  ImportedTraceDefinition trace(Mgr(), L"file.csv", L"T", {L"Freq", L"Y"}, ExtTraceInfo(), false);
+  trace.SetTraceData(PlainData(0));
+  const long reportID = AddReport(L"Imported", {&trace});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  const std::wstring text = io::BlockToText(project);
+  const std::wstring second = L"\"1\"(\"a=2\", 1, 2)";
+  const size_t at = text.find(second);
+  ASSERT_NE(std::wstring::npos, at);
+  for (const wchar_t* lie : {L"\"1\"(\"a=2\", 1000000000, 2)", L"\"1\"(\"a=2\", 4294967295, 2)",
+                             L"\"1\"(\"a=2\", 1, 4294967295)", L"\"1\"(\"a=2\", -1, 2)", L"\"1\"(\"a=2\", nan, 2)",
+                             L"\"1\"(\"a=2\", 1, 1)"}) {
+    SCOPED_TRACE(AString(lie).ToUtf8());
+    std::wstring damaged = text;
+    damaged.replace(at, second.size(), lie);
+    io::CBlock block;
+    ASSERT_TRUE(io::BlockFromText(damaged, block));
+    orvex::test::Messages().Clear();
+    rep::ReportManager fresh(&m_owner, true);
+    EXPECT_NE(io::kNoError, fresh.DoDataExchange(block, true));
+    EXPECT_EQ(std::vector<std::vector<AString>>(
+                  {{L"24464", L"warning", L"The trace \"T\" of the report \"Imported\" was read only in part."}}),
+              reptest::PostedWithArgs());
+    orvex::test::Messages().Clear();
+    auto* report = dynamic_cast<rep::ReportDefinition*>(fresh.GetReportDefinition(reportID));
+    ASSERT_NE(nullptr, report);
+    auto* data = dynamic_cast<ConcreteTraceData*>(
+        dynamic_cast<ImportedTraceDefinition*>(report->GetTraces().front())->GetTraceData());
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(1u, data->GetNumCurves());
+    EXPECT_EQ(2u, data->GetNumPointsInCurve(0));
+    reptest::ExpectCurvesWithinColumns(*data);
+
+    io::CBlock saved(L"Project");
+    fresh.DoDataExchange(saved, false);
+    rep::ReportManager again(&m_owner, true);
+    EXPECT_EQ(io::kNoError, again.DoDataExchange(saved, true));
+    EXPECT_TRUE(orvex::test::Messages().Posted().empty());
+    auto* readAgain = dynamic_cast<ImportedTraceDefinition*>(again.FindTrace(data->GetTraceDefID()));
+    ASSERT_NE(nullptr, readAgain);
+    EXPECT_EQ(Text(data), Text(readAgain->GetTraceData()));
+  }
+}
+
 // A trace without data writes a block without data, which its own read calls incomplete: in a
 // project it reads back as it was written, and nothing is told.
 TEST_F(ImportedTraceDefinitionTest, ATraceWithoutDataReadsBackWholeInAProject) {

@@ -705,6 +705,67 @@ TEST_F(ProjectBlockTest, RenumberingWithNoIDLeftGrowsWithTheTraces) {
   });
 }
 
+// Reading n reports of a trace each, n reports of one name, or one report of n traces: no report or
+// trace read may walk what the manager holds. The counted traces are held before the read, so a
+// walk of the held traces for each one read shows as work that grows with the square of n.
+TEST_F(ProjectBlockTest, ReadingGrowsWithTheReportsAndTraces) {
+  auto reportText = [](const std::wstring& name, size_t id, const std::wstring& traces) {
+    return L"      " + name + L" {\n        ReportID = " + std::to_wstring(id) + L"\n        ReportName = \"" + name +
+           L"\"" + traces + L"\n      }\n";
+  };
+  auto traceText = [](size_t id) { return TraceBlockText(std::to_wstring(id), L"          VersionID = 3\n"); };
+  struct Case {
+    const char* what;
+    std::function<std::wstring(size_t n)> reports;
+  };
+  const Case cases[] = {
+      {"reports of a trace each",
+       [&](size_t n) {
+         std::wstring out;
+         for (size_t i = 0; i < n; ++i)
+           out += reportText(L"R" + std::to_wstring(i), 10000 + 2 * i, traceText(10001 + 2 * i));
+         return out;
+       }},
+      {"reports of one name",
+       [&](size_t n) {
+         std::wstring out;
+         for (size_t i = 0; i < n; ++i) out += reportText(L"R", 10000 + 2 * i, traceText(10001 + 2 * i));
+         return out;
+       }},
+      {"one report of many traces",
+       [&](size_t n) {
+         std::wstring traces;
+         for (size_t i = 0; i < n; ++i) traces += traceText(10001 + i);
+         return reportText(L"R", 10000, traces);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reptest::ExpectPerItemAlikeAt100And400([&](size_t n) {
+      io::CBlock project;
+      EXPECT_TRUE(io::BlockFromText(AString(L"Project {\n  ReportManager {\n    Reports {\n" + c.reports(n) +
+                                            L"    }\n    NextVersID {\n    }\n  }\n}\n"),
+                                    project));
+      long asked = 0;
+      rep::ReportManager mgr(&m_owner, true);
+      const long r = mgr.AddReportDefinition(*mgr.CreateReportDefinition(L"Held"), nullptr);
+      std::vector<rep::BaseTraceDefinition*> traces;
+      for (size_t i = 0; i < n; ++i) {
+        auto* trace = new IDCountingTrace(mgr, asked);
+        trace->SetIDAndVersionID(mgr.GetNewUniqueID(), 2);
+        traces.push_back(trace);
+      }
+      dynamic_cast<rep::ReportDefinition*>(mgr.GetReportDefinition(r))->AddNewTraceDefinitions(traces, nullptr);
+      asked = 0;
+      EXPECT_EQ(io::kNoError, mgr.DoDataExchange(project, true));
+      size_t read = 0;
+      for (const rep::ReportDefinition* report : mgr.GetReports()) read += report->GetTraces().size();
+      EXPECT_EQ(2 * n, read) << "every trace is read";
+      return asked;
+    });
+  }
+}
+
 // The server stands at the top of the range after the load: the report that read no ID takes one
 // that no held object carries instead of one that the next read refuses.
 TEST_F(ProjectBlockTest, AReportWithoutIDBesideOneAtTheTopGetsAFreeID) {
@@ -783,8 +844,9 @@ TEST_F(ProjectBlockTest, ATraceReadInPartIsTold) {
 // both are read, in their order, and the next save keeps them all.
 TEST_F(ProjectBlockTest, EveryReportsBlockIsRead) {
   auto report = [](const wchar_t* name, const wchar_t* id, const wchar_t* traceID) {
-    return std::wstring(L"    Reports {\n      ") + name + L" {\n        ReportID = " + id + L"\n        ReportName = \"" +
-           name + L"\"" + TraceBlockText(traceID, L"          VersionID = 3\n") + L"\n      }\n    }\n";
+    return std::wstring(L"    Reports {\n      ") + name + L" {\n        ReportID = " + id +
+           L"\n        ReportName = \"" + name + L"\"" + TraceBlockText(traceID, L"          VersionID = 3\n") +
+           L"\n      }\n    }\n";
   };
   io::CBlock block;
   ASSERT_TRUE(io::BlockFromText(AString(L"Project {\n  ReportManager {\n" + report(L"A", L"1", L"2") +

@@ -362,9 +362,8 @@ TEST_F(TracesWithDataTest, ADamagedCurveFailsItsTrace) {
     if (c.assertion) {
       EXPECT_SOFT_ASSERT(c.assertion);
     }
-    EXPECT_EQ(std::vector<std::vector<AString>>(
-                  {{L"24464", L"error", L"The trace \"B\" of the report \"Target\" could not be read and was left out."}}),
-              reptest::PostedWithArgs());
+    const AString told = L"The trace \"B\" of the report \"Target\" could not be read and was left out.";
+    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", L"error", told}}), reptest::PostedWithArgs());
     const auto& traces = dynamic_cast<rep::ReportDefinition*>(target.GetReportDefinition(reportID))->GetTraces();
     ASSERT_EQ(1u, traces.size());
     EXPECT_EQ(AString(L"A"), traces.front()->GetName());
