@@ -345,6 +345,39 @@ TEST_F(ImportedTraceDefinitionTest, CurvesThatLieAreCutToldAndSavedClean) {
   }
 }
 
+// A composite tree that does not read, in a project: the tree is refused, the read says so and
+// names the trace, and the trace beside keeps its data.
+TEST_F(ImportedTraceDefinitionTest, ADamagedTreeIsToldAndTheTraceBesideKept) {
+  ImportedTraceDefinition tree(Mgr(), L"file.csv", L"C", {L"Time", L"E"}, ExtTraceInfo(), false);
+  tree.SetTraceData(CompositeData(0));
+  ImportedTraceDefinition plain(Mgr(), L"file.csv", L"P", {L"Freq", L"Y"}, ExtTraceInfo(), false);
+  plain.SetTraceData(PlainData(0));
+  const long reportID = AddReport(L"Imported", {&tree, &plain});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  std::wstring text = io::BlockToText(project);
+  const size_t at = text.find(L"CompositeType = ");
+  ASSERT_NE(std::wstring::npos, at);
+  text.replace(at, wcslen(L"CompositeType"), L"Kind");
+  io::CBlock block;
+  ASSERT_TRUE(io::BlockFromText(text, block));
+  orvex::test::Messages().Clear();
+  rep::ReportManager fresh(&m_owner, true);
+  EXPECT_NE(io::kNoError, fresh.DoDataExchange(block, true));
+  EXPECT_EQ(std::vector<std::vector<AString>>(
+                {{L"24464", L"warning", L"The trace \"C\" of the report \"Imported\" was read only in part."}}),
+            reptest::PostedWithArgs());
+  orvex::test::Messages().Clear();
+  auto* report = dynamic_cast<rep::ReportDefinition*>(fresh.GetReportDefinition(reportID));
+  ASSERT_NE(nullptr, report);
+  ASSERT_EQ(2u, report->GetTraces().size());
+  auto dataOf = [](rep::BaseTraceDefinition* t) { return dynamic_cast<ImportedTraceDefinition&>(*t).GetTraceData(); };
+  auto* readTree = dynamic_cast<ConcreteCompositeTraceData*>(dataOf(report->GetTraces().front()));
+  ASSERT_NE(nullptr, readTree);
+  EXPECT_EQ(0u, readTree->GetNumComponents());
+  EXPECT_EQ(Text(dataOf(Report(reportID).GetTraces().back())), Text(dataOf(report->GetTraces().back())));
+}
+
 // A trace without data writes a block without data, which its own read calls incomplete: in a
 // project it reads back as it was written, and nothing is told.
 TEST_F(ImportedTraceDefinitionTest, ATraceWithoutDataReadsBackWholeInAProject) {
