@@ -42,6 +42,19 @@ protected:
     return *dynamic_cast<ImportedTraceDefinition*>(Report(reportID).GetTraces().front());
   }
 
+  // Reads the project text into `fresh`, which must say that it was not read whole and tell that
+  // the trace `trace` of the report `report` was read only in part, and nothing else.
+  static void ReadToldInPart(rep::ReportManager& fresh, const std::wstring& text, const AString& trace,
+                             const AString& report) {
+    io::CBlock block;
+    ASSERT_TRUE(io::BlockFromText(text, block));
+    orvex::test::Messages().Clear();
+    EXPECT_EQ(io::kConversionFailed, fresh.DoDataExchange(block, true));
+    const AString told = L"The trace \"" + trace + L"\" of the report \"" + report + L"\" was read only in part.";
+    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", L"warning", told}}), reptest::PostedWithArgs());
+    orvex::test::Messages().Clear();
+  }
+
   static std::string Text(IAbstractTraceData* data) {
     if (!data) return "none";
     if (auto* plain = dynamic_cast<rep::ITraceData*>(data)) return reptest::Describe(*plain);
@@ -316,15 +329,8 @@ TEST_F(ImportedTraceDefinitionTest, CurvesThatLieAreCutToldAndSavedClean) {
     SCOPED_TRACE(AString(lie).ToUtf8());
     std::wstring damaged = text;
     damaged.replace(at, second.size(), lie);
-    io::CBlock block;
-    ASSERT_TRUE(io::BlockFromText(damaged, block));
-    orvex::test::Messages().Clear();
     rep::ReportManager fresh(&m_owner, true);
-    EXPECT_NE(io::kNoError, fresh.DoDataExchange(block, true));
-    EXPECT_EQ(std::vector<std::vector<AString>>(
-                  {{L"24464", L"warning", L"The trace \"T\" of the report \"Imported\" was read only in part."}}),
-              reptest::PostedWithArgs());
-    orvex::test::Messages().Clear();
+    ReadToldInPart(fresh, damaged, L"T", L"Imported");
     auto* report = dynamic_cast<rep::ReportDefinition*>(fresh.GetReportDefinition(reportID));
     ASSERT_NE(nullptr, report);
     auto* data = dynamic_cast<ConcreteTraceData*>(
@@ -359,15 +365,8 @@ TEST_F(ImportedTraceDefinitionTest, ADamagedTreeIsToldAndTheTraceBesideKept) {
   const size_t at = text.find(L"CompositeType = ");
   ASSERT_NE(std::wstring::npos, at);
   text.replace(at, wcslen(L"CompositeType"), L"Kind");
-  io::CBlock block;
-  ASSERT_TRUE(io::BlockFromText(text, block));
-  orvex::test::Messages().Clear();
   rep::ReportManager fresh(&m_owner, true);
-  EXPECT_NE(io::kNoError, fresh.DoDataExchange(block, true));
-  EXPECT_EQ(std::vector<std::vector<AString>>(
-                {{L"24464", L"warning", L"The trace \"C\" of the report \"Imported\" was read only in part."}}),
-            reptest::PostedWithArgs());
-  orvex::test::Messages().Clear();
+  ReadToldInPart(fresh, text, L"C", L"Imported");
   auto* report = dynamic_cast<rep::ReportDefinition*>(fresh.GetReportDefinition(reportID));
   ASSERT_NE(nullptr, report);
   ASSERT_EQ(2u, report->GetTraces().size());
@@ -422,15 +421,8 @@ TEST_F(ImportedTraceDefinitionTest, StoredDataTakesItsOwnersID) {
     SCOPED_TRACE(named);
     std::wstring damaged = text;
     damaged.replace(at, ownKey.size(), L"TraceDefID = " + std::to_wstring(named) + L"\n");
-    io::CBlock block;
-    ASSERT_TRUE(io::BlockFromText(damaged, block));
-    orvex::test::Messages().Clear();
     rep::ReportManager fresh(&m_owner, true);
-    EXPECT_EQ(io::kConversionFailed, fresh.DoDataExchange(block, true));
-    EXPECT_EQ(std::vector<std::vector<AString>>(
-                  {{L"24464", L"warning", L"The trace \"B\" of the report \"R\" was read only in part."}}),
-              reptest::PostedWithArgs());
-    orvex::test::Messages().Clear();
+    ReadToldInPart(fresh, damaged, L"B", L"R");
 
     auto* held = dynamic_cast<ImportedTraceDefinition*>(fresh.FindTrace(idB));
     ASSERT_NE(nullptr, held);

@@ -670,6 +670,21 @@ private:
   long& m_asked;
 };
 
+// Adds to the manager a report holding n counted traces, each of the ID that `id` gives; answers
+// the traces.
+std::vector<rep::BaseTraceDefinition*> HoldCountedTraces(rep::ReportManager& mgr, size_t n, long& asked,
+                                                         const std::function<long()>& id) {
+  const long r = mgr.AddReportDefinition(*mgr.CreateReportDefinition(L"Held"), nullptr);
+  std::vector<rep::BaseTraceDefinition*> traces;
+  for (size_t i = 0; i < n; ++i) {
+    auto* trace = new IDCountingTrace(mgr, asked);
+    trace->SetIDAndVersionID(id(), 2);
+    traces.push_back(trace);
+  }
+  dynamic_cast<rep::ReportDefinition*>(mgr.GetReportDefinition(r))->AddNewTraceDefinitions(traces, nullptr);
+  return traces;
+}
+
 }  // namespace
 
 // Many traces of one ID beside a trace at the top of the range, so that the server has no ID left
@@ -685,14 +700,7 @@ TEST_F(ProjectBlockTest, RenumberingWithNoIDLeftGrowsWithTheTraces) {
   reptest::ExpectPerItemAlikeAt100And400([&](size_t n) {
     long asked = 0;
     rep::ReportManager mgr(&m_owner, true);
-    const long r = mgr.AddReportDefinition(*mgr.CreateReportDefinition(L"Held"), nullptr);
-    std::vector<rep::BaseTraceDefinition*> traces;
-    for (size_t i = 0; i < n; ++i) {
-      auto* trace = new IDCountingTrace(mgr, asked);
-      trace->SetIDAndVersionID(5, 2);
-      traces.push_back(trace);
-    }
-    dynamic_cast<rep::ReportDefinition*>(mgr.GetReportDefinition(r))->AddNewTraceDefinitions(traces, nullptr);
+    const std::vector<rep::BaseTraceDefinition*> traces = HoldCountedTraces(mgr, n, asked, [] { return 5L; });
     io::CBlock project = top;
     asked = 0;
     EXPECT_EQ(io::kConversionFailed, mgr.DoDataExchange(project, true));
@@ -748,14 +756,7 @@ TEST_F(ProjectBlockTest, ReadingGrowsWithTheReportsAndTraces) {
                                     project));
       long asked = 0;
       rep::ReportManager mgr(&m_owner, true);
-      const long r = mgr.AddReportDefinition(*mgr.CreateReportDefinition(L"Held"), nullptr);
-      std::vector<rep::BaseTraceDefinition*> traces;
-      for (size_t i = 0; i < n; ++i) {
-        auto* trace = new IDCountingTrace(mgr, asked);
-        trace->SetIDAndVersionID(mgr.GetNewUniqueID(), 2);
-        traces.push_back(trace);
-      }
-      dynamic_cast<rep::ReportDefinition*>(mgr.GetReportDefinition(r))->AddNewTraceDefinitions(traces, nullptr);
+      HoldCountedTraces(mgr, n, asked, [&mgr] { return mgr.GetNewUniqueID(); });
       asked = 0;
       EXPECT_EQ(io::kNoError, mgr.DoDataExchange(project, true));
       size_t read = 0;
