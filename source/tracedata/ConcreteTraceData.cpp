@@ -307,8 +307,9 @@ void ConcreteTraceData::Read(io::CBlock& block) {
   std::unique_ptr<Column> column;
   const auto how = CommonTraceData::SweepColumnRead::kColumnBlockRequired;
   if (CommonTraceData::ReadPrimarySweepInfo(block, name, column, how) != io::kNoError) RecordError(io::kMissingBlock);
-  // Without the sub-block the trace has no primary sweep.
-  m_primarySweepName = name;
+  // Without the sub-block the trace has no primary sweep. Nor without its column: the sub-block is
+  // written only with one, so a name kept alone would be gone after the next save.
+  m_primarySweepName = column ? name : AString();
   m_primarySweepColumn = std::move(column);
   DropWhatDoesNotFit();
 }

@@ -334,9 +334,9 @@ TEST_F(ConcreteTraceDataTest, DamagedBlocksGiveReadErrorsAndNoReadOutOfRange) {
       {"surface name that is no text", Without(good, L"SurfNames") << namesNotText, 1, "curve 1"},
       {"primary sweep without name", Replacing(good, sweepNoName), -1, "sweep \"\": 1/113/5",
        "!\"Primary block exists, but no name?!\""},
-      {"primary sweep without column", Replacing(good, sweepNoColumn), -1, "sweep \"Freq\": none",
+      {"primary sweep without column", Replacing(good, sweepNoColumn), -1, "sweep \"\": none",
        "!\"Primary block exists, but no column?!\""},
-      {"primary sweep column that cannot be made", Replacing(good, sweepDamaged), -1, "sweep \"Freq\": none"},
+      {"primary sweep column that cannot be made", Replacing(good, sweepDamaged), -1, "sweep \"\": none"},
       {"primary sweep shorter than the curves", Replacing(good, sweepShort), -1, "curve 0: 3 from 0"},
   };
   for (Case& c : cases) {
