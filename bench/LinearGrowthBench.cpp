@@ -2,7 +2,8 @@
 // the run ends with the time per item at both sizes and their ratio (goal: at most 1.5), then the
 // first and second write of the large project in a fresh process, and its first save beside a raw
 // save of the same bytes.
-// REP_BENCH_SMALL=<n> sets the small size of the report cases (default 1000).
+// REP_BENCH_SMALL=<n> sets the small size of the report cases (default 1000; traces, not reports,
+// for BM_ReadRepeatedIDsAtTop).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "reports/ReportDefinition.h"
 #include "reports/ReportManager.h"
 #include "reports/TraceDefinition.h"
+#include "orvex/core/Ids.h"
 #include "orvex/core/LocalNameServer.h"
 #include "orvex/core/VelmorCommand.h"
 #include "orvex/io/Block.h"
@@ -131,6 +133,35 @@ void BM_ReportsRead(benchmark::State& state) {
     auto mgr = std::make_unique<rep::ReportManager>(&design.owner, true);
     mgr->DoDataExchange(project, true);
     state.PauseTiming();
+    mgr.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A project of n traces that all carry one ID but the first, which carries the last ID a server
+// issues: once the read has moved the server past it, no ID is left, and every repeated trace takes
+// the lowest free one. Items are traces.
+void BM_ReadRepeatedIDsAtTop(benchmark::State& state) {
+  Design design;
+  io::CBlock project(L"Project");
+  {
+    rep::ReportManager mgr(&design.owner, true);
+    AddReports(mgr, state.range(0) / benchdata::kTracesPerReport, nullptr);
+    long id = id::endID - 1;
+    for (rep::ReportDefinition* report : mgr.GetReports())
+      for (rep::BaseTraceDefinition* trace : report->GetTraces()) {
+        trace->SetIDAndVersionID(id, trace->GetVersionID());
+        id = 5;
+      }
+    mgr.InvalidateHeldIDs();
+    mgr.DoDataExchange(project, false);
+  }
+  for (auto _ : state) {
+    auto mgr = std::make_unique<rep::ReportManager>(&design.owner, true);
+    mgr->DoDataExchange(project, true);
+    state.PauseTiming();
+    if (mgr->PeekNextUniqueID() != id::endID) state.SkipWithError("the server still had IDs left");
     mgr.reset();
     state.ResumeTiming();
   }
@@ -301,7 +332,8 @@ int main(int argc, char** argv) {
       ->Arg(small)->Arg(small * 10)->Unit(benchmark::kMillisecond)->Iterations(3);
   for (auto* b : {benchmark::RegisterBenchmark("BM_ReportsBuild", BM_ReportsBuild),
                   benchmark::RegisterBenchmark("BM_ReportsRead", BM_ReportsRead),
-                  benchmark::RegisterBenchmark("BM_ReportsUndoRedo", BM_ReportsUndoRedo)})
+                  benchmark::RegisterBenchmark("BM_ReportsUndoRedo", BM_ReportsUndoRedo),
+                  benchmark::RegisterBenchmark("BM_ReadRepeatedIDsAtTop", BM_ReadRepeatedIDsAtTop)})
     b->Arg(small)->Arg(small * 10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
   benchmark::RegisterBenchmark("BM_UniqueNameBatch", BM_UniqueNameBatch)->Arg(1000)->Arg(10000);
   benchmark::RegisterBenchmark("BM_ManagedFileNames", BM_ManagedFileNames)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -34,10 +34,18 @@ struct Host {
   }
 };
 
-// What a project reader raises by design on damaged input.
+// What a project reader raises by design on damaged input, the stored data of imported traces
+// included.
 const std::vector<rep::NamedAssert> kDamagedProjectAsserts = {
     {"ReportDefinition", "0"},
     rep::kUnknownColumnUnitAssert,
+    {"ConcreteTraceData", "block.Found()"},
+    {"ConcreteCompositeTraceData", "0"},
+    {"ConcreteCompositeTraceData", "col"},
+    {"GravikUtils", "col"},
+    {"TraceCurveData", "curveFunc"},
+    {"CommonTraceData", "!\"Primary block exists, but no name?!\""},
+    {"CommonTraceData", "!\"Primary block exists, but no column?!\""},
 };
 
 io::ReadError Exchange(rep::IReportManager& mgr, io::CBlock& project, bool read) {

@@ -75,7 +75,9 @@ std::string TracesContent(const ReportDefinition& report) {
       }
     auto* imported = dynamic_cast<ImportedTraceDefinition*>(trace);
     if (!imported) continue;
-    out += " primary " + imported->GetPrimarySweepName().ToUtf8() + "\n" + TraceDataContent(imported->GetTraceData());
+    // A trace without data has no primary sweep to name: asked, it raises a soft assertion.
+    const AString primary = imported->GetTraceData() ? imported->GetPrimarySweepName() : AString();
+    out += " primary " + primary.ToUtf8() + "\n" + TraceDataContent(imported->GetTraceData());
   }
   return out;
 }

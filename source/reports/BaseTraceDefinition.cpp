@@ -248,10 +248,9 @@ io::ReadError BaseTraceDefinition::DoDataExchange(io::CBlock& block, bool read) 
     RecordError(m_familiesDisplay.DoDataExchange(*families, true));
   // Older blocks carry no version: the one drawn at construction stands.
   long versionID = m_versionID.m_versionID;
-  m_keptVersionOverDamagedOne = false;
   if (io::DoDataExchange(block, true, kVersionID, versionID, io::kReturnCode) == io::kNoError) {
-    m_keptVersionOverDamagedOne = !id::IsStorable(versionID);
-    if (m_keptVersionOverDamagedOne)
+    // One beyond 32 bits is damage: the trace keeps the version it drew.
+    if (!id::IsStorable(versionID))
       RecordError(io::kConversionFailed);
     else
       m_versionID.m_versionID = versionID;

@@ -26,6 +26,12 @@ std::unique_ptr<Data> ReadData(io::CBlock& block, const wchar_t* key, ReportMana
   if (!sub) return nullptr;
   auto data = std::make_unique<Data>(mgr, traceDefID);
   read = data->DoDataExchange(*sub, true);
+  if (data->GetTraceDefID() != traceDefID) {
+    // The data is its owner's: another ID would answer another trace's name and expressions, and
+    // be saved again.
+    if (read == io::kNoError) read = io::kConversionFailed;
+    data->SetTraceDefID(traceDefID);
+  }
   return data;
 }
 }  // namespace
@@ -132,6 +138,7 @@ io::ReadError ImportedTraceDefinition::DoDataExchange(io::CBlock& block, bool re
     }
     return GetReadStatus();
   }
+  m_readAsWrittenWithoutData = false;
   ReportManager& mgr = GetManagerForEdit();
   io::ReadError dataRead = io::kNoError;
   if (auto plain = ReadData<ConcreteTraceData>(block, kTraceData, mgr, GetID(), dataRead)) {
@@ -139,10 +146,10 @@ io::ReadError ImportedTraceDefinition::DoDataExchange(io::CBlock& block, bool re
   } else if (auto composite = ReadData<ConcreteCompositeTraceData>(block, kCompositeTraceData, mgr, GetID(), dataRead)) {
     SetTraceData(composite.release());
   } else {
+    m_readAsWrittenWithoutData = GetReadStatus() == io::kNoError;
     RecordError(io::kMissingBlock);
   }
   RecordError(dataRead);
-  m_dataReadInPart = dataRead != io::kNoError;
   return GetReadStatus();
 }
 

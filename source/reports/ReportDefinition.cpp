@@ -615,11 +615,18 @@ io::ReadError ReportDefinition::ReadTraceDefBlocks(io::CBlock& block) {
       continue;
     }
     auto* imported = dynamic_cast<ImportedTraceDefinition*>(trace.get());
-    if (trace->KeptVersionOverDamagedOne() || (imported && imported->DataReadInPart())) {
-      // Kept with the version it drew or the data that did read, but the report says it was not
-      // read whole.
+    // A key missing from an older block leaves its default, a lesser loss; a trace without data
+    // writes a block that its own read calls incomplete.
+    const bool whole =
+        err == io::kNoError || err == io::kKeyMissing || (imported && imported->ReadAsWrittenWithoutData());
+    if (!whole) {
+      // Kept with what did read (defaults for the rest, the version it drew, the data that did
+      // read), but the report says it was not read whole, and the user is told which trace.
       RecordError(io::kConversionFailed);
       result = io::kConversionFailed;
+      ReportManager::PostTextMessage(VelmorMessage::kWarning, L"The trace \"" + trace->GetName() + L"\" of " +
+                                                                  ReportManager::Named(L"report", GetReportName()) +
+                                                                  L" was read only in part.");
     }
     m_traces.push_back(trace.release());
   }
@@ -968,7 +975,11 @@ std::unique_ptr<ImportedTraceDefinition> ReportDefinition::ReadTraceWithData(io:
   for (size_t i = 0; i < curves->GetNumItems(); ++i) {
     const io::CBlock_func* curveFunc = curves->GetFunc(i);
     ORVEX_ASSERT(curveFunc);
-    if (!curveFunc || curveFunc->GetName().CompareNoCase(i18n::MakeNumberString(static_cast<long>(i))) != 0) continue;
+    // A foreign or misnumbered item ends a project's walk of the curves as damage: here it fails
+    // the trace, which would otherwise come with part of its curves, or with a gap that moves the
+    // points of the curves after it.
+    if (!curveFunc || curveFunc->GetName().CompareNoCase(i18n::MakeNumberString(static_cast<long>(i))) != 0)
+      return nullptr;
     unsigned count = 0;
     AString key;
     // A curve whose count or key does not read would shift every curve after it.

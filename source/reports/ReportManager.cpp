@@ -70,6 +70,36 @@ bool IsIDServerState(long next) { return next >= INT32_MIN && next <= id::endID;
 // The message whose text lives in the engine, as output variables post it.
 constexpr int kTextMessage = 24464;
 
+// The IDs that a load gives to what it found without one of its own: the server's while it has any
+// left, then the lowest that no held report or trace carries. The held IDs are gathered once, so
+// that many draws cost one walk of them.
+class IDsForLoad {
+public:
+  explicit IDsForLoad(ReportManager& mgr) : m_mgr(mgr) {}
+  long Draw() {
+    if (id::IsStorable(m_mgr.PeekNextUniqueID())) return m_mgr.GetNewUniqueID();
+    // With none left the server stays so: every ID issued is held by now.
+    if (!m_gathered) Gather();
+    while (m_held.count(m_free) != 0) ++m_free;
+    m_held.insert(m_free);
+    return m_free;
+  }
+
+private:
+  void Gather() {
+    for (const ReportDefinition* report : m_mgr.GetReports()) {
+      m_held.insert(report->GetReportID());
+      for (const BaseTraceDefinition* trace : report->GetTraces()) m_held.insert(trace->GetID());
+    }
+    m_gathered = true;
+  }
+
+  ReportManager& m_mgr;
+  std::unordered_set<long> m_held;  // carried or drawn; an ID given up stays, which costs nothing
+  long m_free = id::initialID;      // no ID below it is free
+  bool m_gathered = false;
+};
+
 template <class Traces>
 long CountVersionIDsDrawnByCopying(const Traces& traces) {
   return static_cast<long>(std::count_if(traces.begin(), traces.end(), [](const IBaseTraceDefinition* t) {
@@ -970,8 +1000,10 @@ io::ReadError ReportManager::DoDataExchange(io::CBlock& parent, bool read) {
       currentLayout = true;
   std::vector<ReportDefinition*> drawnIDs;
   if (currentLayout) {
-    if (io::CBlock* reports = manager->FindBlockForEdit(kReports))
-      RecordError(ReadReportsNotingDrawnIDs(*reports, &drawnIDs));
+    // The writer writes one; the reports of any other are read too, or the next save loses them.
+    for (size_t i = 0; i < manager->GetNumItems(); ++i)
+      if (manager->GetItemKind(i) == io::CBlock::kBlock && manager->GetItemName(i) == kReports)
+        RecordError(ReadReportsNotingDrawnIDs(*manager->GetBlockForEdit(i), &drawnIDs));
   } else {
     RecordError(ReadReportsNotingDrawnIDs(*manager, &drawnIDs));
   }
@@ -986,7 +1018,8 @@ io::ReadError ReportManager::DoDataExchange(io::CBlock& parent, bool read) {
   AdvanceIDServersPastLoaded();
   // An ID drawn while reading came from the server before its state was read back, and may
   // repeat one that another loaded report or trace carries.
-  for (ReportDefinition* report : drawnIDs) report->SetReportID(DrawIDForLoadedReport());
+  IDsForLoad drawn(*this);
+  for (ReportDefinition* report : drawnIDs) report->SetReportID(drawn.Draw());
   RenumberRepeatedIDs();
   return GetReadStatus();
 }
@@ -994,28 +1027,21 @@ io::ReadError ReportManager::DoDataExchange(io::CBlock& parent, bool read) {
 void ReportManager::RenumberRepeatedIDs() {
   // Two reports or traces of one ID can be neither told apart by a lookup nor written back both:
   // the later one is damage, and takes an ID of its own.
+  IDsForLoad free(*this);
   std::unordered_set<long> reportIDs, traceIDs;
   for (ReportDefinition* report : m_reports) {
     if (!reportIDs.insert(report->GetReportID()).second) {
       RecordError(io::kConversionFailed);
-      report->SetReportID(DrawIDForLoadedReport());
+      report->SetReportID(free.Draw());
       reportIDs.insert(report->GetReportID());
     }
     for (BaseTraceDefinition* trace : report->GetTraces()) {
       if (traceIDs.insert(trace->GetID()).second) continue;
       RecordError(io::kConversionFailed);
-      trace->SetIDAndVersionID(DrawIDForLoadedReport(), trace->GetVersionID());
+      trace->SetIDAndVersionID(free.Draw(), trace->GetVersionID());
       traceIDs.insert(trace->GetID());
     }
   }
-}
-
-long ReportManager::DrawIDForLoadedReport() {
-  if (id::IsStorable(PeekNextUniqueID())) return GetNewUniqueID();
-  InvalidateHeldIDs();
-  long free = id::initialID;
-  while (IsHeldID(free)) ++free;
-  return free;
 }
 
 void ReportManager::AdvanceIDServersPastLoaded() {

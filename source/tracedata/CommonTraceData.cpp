@@ -101,8 +101,9 @@ io::ReadError CommonTraceData::Read(io::CBlock& block) {
   AString name;
   if (ReadPrimarySweepInfo(block, name, column, SweepColumnRead::kByColumnReader) != io::kNoError)
     result = io::kMissingBlock;
-  // Without the sub-block the trace has no primary sweep.
-  m_primarySweepName = name;
+  // Without the sub-block the trace has no primary sweep. Nor without its column: the sub-block is
+  // written only with one, so a name kept alone would be gone after the next save.
+  m_primarySweepName = column ? name : AString();
   m_primarySweepColumn = std::move(column);
 
   block >> io::NamedValue(kEnforceTraceTypeFlag, m_enforceTraceType);

@@ -307,8 +307,9 @@ void ConcreteTraceData::Read(io::CBlock& block) {
   std::unique_ptr<Column> column;
   const auto how = CommonTraceData::SweepColumnRead::kColumnBlockRequired;
   if (CommonTraceData::ReadPrimarySweepInfo(block, name, column, how) != io::kNoError) RecordError(io::kMissingBlock);
-  // Without the sub-block the trace has no primary sweep.
-  m_primarySweepName = name;
+  // Without the sub-block the trace has no primary sweep. Nor without its column: the sub-block is
+  // written only with one, so a name kept alone would be gone after the next save.
+  m_primarySweepName = column ? name : AString();
   m_primarySweepColumn = std::move(column);
   DropWhatDoesNotFit();
 }
@@ -362,9 +363,10 @@ void ConcreteTraceData::ReadColumns(const io::CBlock& block) {
       if (!textColumn) RecordError(io::kConversionFailed);
     }
     if (!dataColumn) {
-      // This index yields no component; the next block still bears the next number.
+      // As for a misnumbered block, the reading of columns ends: a column read after this one
+      // would take its index, and show its values under another component's expression.
       RecordError(io::kConversionFailed);
-      continue;
+      return;
     }
     GetTraceComponentData().push_back(
         std::make_unique<TraceComponentData>(dataColumn.release(), textColumn.release(), nullptr));

@@ -128,13 +128,14 @@ TEST_F(CommonTraceDataTest, DamagedHeadersReadAsMinusOne) {
     io::CBlock block;
     std::string curves;
     bool hasColumn;
+    const wchar_t* name;  // a name is kept only with its column, which alone saves it
     const char* assertion;
   };
   Case cases[] = {
-      {"primary sweep without name", noName, "2@0 a=1;3@2 a=2;", true, "!\"Primary block exists, but no name?!\""},
-      {"primary sweep without column", noColumn, "2@0 a=1;3@2 a=2;", false, nullptr},
-      {"primary sweep column that cannot be made", damagedColumn, "2@0 a=1;3@2 a=2;", false, "col"},
-      {"curves beyond the primary sweep", shortSweep, "2@0 a=1;", true, nullptr},
+      {"primary sweep without name", noName, "2@0 a=1;3@2 a=2;", true, L"", "!\"Primary block exists, but no name?!\""},
+      {"primary sweep without column", noColumn, "2@0 a=1;3@2 a=2;", false, L"", nullptr},
+      {"primary sweep column that cannot be made", damagedColumn, "2@0 a=1;3@2 a=2;", false, L"", "col"},
+      {"curves beyond the primary sweep", shortSweep, "2@0 a=1;", true, L"Freq", nullptr},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -142,6 +143,7 @@ TEST_F(CommonTraceDataTest, DamagedHeadersReadAsMinusOne) {
     EXPECT_EQ(io::kMissingBlock, read.DoDataExchange(c.block, true));
     EXPECT_EQ(c.curves, Curves(read));
     EXPECT_EQ(c.hasColumn, read.GetPrimarySweepColumn() != nullptr);
+    EXPECT_EQ(AString(c.name), read.GetPrimarySweepName());
     unsigned type = 0;
     EXPECT_TRUE(read.GetTraceTypeToEnforce(type)) << "reading goes on to the end";
     if (c.assertion) {

@@ -323,7 +323,7 @@ TEST_F(ConcreteTraceDataTest, DamagedBlocksGiveReadErrorsAndNoReadOutOfRange) {
       {"curve beyond the columns", Replacing(good, curvesTooLong), -1, "curve 0: 3 from 0 \"a\"\n"},
       {"overlapping curves", Replacing(good, curvesOverlap), -1, "curve 0: 3 from 0 \"a\"\n"},
       {"no columns", Without(good, L"ColsBlock"), -1, "curve 1: 2 from 3", "block.Found()"},
-      {"first column unreadable", Replacing(good, colsBadFirst), 1, "component 0 \"Freq\": 1/90/5"},
+      {"first column unreadable", Replacing(good, colsBadFirst), 1, "surface 0: 2 \"b=1\"\nsweep"},
       {"column blocks 0, 2", Replacing(good, colsMisnumbered), -1, "component 0 \"Freq\": 1/90/5"},
       {"text column that is no text", Replacing(good, colsTextNotText), 1, "text none\nsweep"},
       {"text column shorter than the data", Replacing(good, colsShortText), -1, "curve 0: 3 from 0"},
@@ -334,9 +334,9 @@ TEST_F(ConcreteTraceDataTest, DamagedBlocksGiveReadErrorsAndNoReadOutOfRange) {
       {"surface name that is no text", Without(good, L"SurfNames") << namesNotText, 1, "curve 1"},
       {"primary sweep without name", Replacing(good, sweepNoName), -1, "sweep \"\": 1/113/5",
        "!\"Primary block exists, but no name?!\""},
-      {"primary sweep without column", Replacing(good, sweepNoColumn), -1, "sweep \"Freq\": none",
+      {"primary sweep without column", Replacing(good, sweepNoColumn), -1, "sweep \"\": none",
        "!\"Primary block exists, but no column?!\""},
-      {"primary sweep column that cannot be made", Replacing(good, sweepDamaged), -1, "sweep \"Freq\": none"},
+      {"primary sweep column that cannot be made", Replacing(good, sweepDamaged), -1, "sweep \"\": none"},
       {"primary sweep shorter than the curves", Replacing(good, sweepShort), -1, "curve 0: 3 from 0"},
   };
   for (Case& c : cases) {
@@ -351,6 +351,52 @@ TEST_F(ConcreteTraceDataTest, DamagedBlocksGiveReadErrorsAndNoReadOutOfRange) {
       EXPECT_SOFT_ASSERT(c.assertion);
     }
     EXPECT_NO_SOFT_ASSERT();
+  }
+}
+
+// A column that cannot be made costs its component and every one after it: none of them may take
+// another component's place, where its values would show under another expression. The read says
+// so, and what was kept is saved clean.
+TEST_F(ConcreteTraceDataTest, AColumnThatDoesNotReadMovesNoOtherColumn) {
+  rep::ConcreteTraceData source(Mgr(), m_traceID);
+  source.SetDataColumns({DoubleColumnOf({10, 20, 30}).release(), DoubleColumnOf({40, 50, 60}).release()});
+  source.SetCurveInfo(0, 3, L"a=1");
+  source.SetPrimarySweepColumn(DoubleColumnOf({1, 2, 3}).release());
+  source.SetPrimarySweepName(L"Freq");
+  const AString text = io::BlockToText(Written(source));
+
+  struct Case {
+    const char* why;
+    const wchar_t* values;  // of the column damaged
+    const wchar_t* key;
+    const wchar_t* value;
+    unsigned kept;  // components kept, each its own
+  };
+  const Case cases[] = {
+      {"first column of an unknown kind", L"10 20 30", L"ColumnType", L"9999", 0},
+      {"first column of a negative count", L"10 20 30", L"ColumnCount", L"-3", 0},
+      {"first column of a count past its values", L"10 20 30", L"ColumnCount", L"1000000000", 0},
+      {"second column of an unknown kind", L"40 50 60", L"ColumnType", L"9999", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const AString damaged = reptest::WithColumnValue(text, c.values, c.key, c.value);
+    ASSERT_NE(text, damaged);
+    io::CBlock block;
+    ASSERT_TRUE(io::BlockFromText(damaged, block));
+    io::ReadError status = io::kNoError;
+    std::unique_ptr<rep::ConcreteTraceData> read = ReadBack(block, &status);
+    EXPECT_EQ(io::kConversionFailed, status);
+    auto expectOwnColumns = [&](rep::ConcreteTraceData& data) {
+      ASSERT_EQ(c.kept, data.GetNumComponents()) << reptest::Describe(data);
+      for (unsigned d = 0; d < c.kept; ++d)
+        EXPECT_TRUE(SameColumn(source.GetDataColumn(d), data.GetDataColumn(d))) << d;
+      reptest::ExpectCurvesWithinColumns(data);
+    };
+    expectOwnColumns(*read);
+
+    std::unique_ptr<rep::ConcreteTraceData> again = ReadBack(Written(*read));
+    expectOwnColumns(*again);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "reports/GravikUtils.h"
 #include "tracedata/ReportDataManager.h"
 #include "reports/ReportDefinitionCmdInfo.h"
+#include "PasteFixture.h"
 #include "RepTest.h"
 #include "StoredTraceFixture.h"
 #include "orvex/core/VelmorCommand.h"
@@ -39,6 +40,19 @@ protected:
   ImportedTraceDefinition& AddToReport(ImportedTraceDefinition& trace) {
     const long reportID = AddReport(L"Imported", {&trace});
     return *dynamic_cast<ImportedTraceDefinition*>(Report(reportID).GetTraces().front());
+  }
+
+  // Reads the project text into `fresh`, which must say that it was not read whole and tell that
+  // the trace `trace` of the report `report` was read only in part, and nothing else.
+  static void ReadToldInPart(rep::ReportManager& fresh, const std::wstring& text, const AString& trace,
+                             const AString& report) {
+    io::CBlock block;
+    ASSERT_TRUE(io::BlockFromText(text, block));
+    orvex::test::Messages().Clear();
+    EXPECT_EQ(io::kConversionFailed, fresh.DoDataExchange(block, true));
+    const AString told = L"The trace \"" + trace + L"\" of the report \"" + report + L"\" was read only in part.";
+    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", L"warning", told}}), reptest::PostedWithArgs());
+    orvex::test::Messages().Clear();
   }
 
   static std::string Text(IAbstractTraceData* data) {
@@ -241,8 +255,8 @@ TEST_F(ImportedTraceDefinitionTest, ProjectHoldingImportedTracesRoundTrips) {
 }
 
 // A damaged column of an imported trace's data in a project: a unit no table knows is reported and
-// read as no unit, and every value stays; a value that does not read costs its component, and the
-// project says it was not read whole. The trace stays with what did read.
+// read as no unit, and every value stays; a column that does not read costs its component and the
+// ones after it, and the project says it was not read whole. The trace stays with what did read.
 TEST_F(ImportedTraceDefinitionTest, ADamagedDataColumnInAProjectKeepsTheTrace) {
   struct Case {
     const char* why;
@@ -260,6 +274,9 @@ TEST_F(ImportedTraceDefinitionTest, ADamagedDataColumnInAProjectKeepsTheTrace) {
          return AString(out);
        },
        false, 1},
+      // The second column must not take the first one's place.
+      {"a first column of a kind no build knows",
+       [](const AString& t) { return reptest::WithColumnValue(t, L"1 2 3", L"ColumnType", L"9999"); }, false, 0},
   };
   std::unique_ptr<ImportedTraceDefinition> plain = MakeImported(PlainData(0));
   const long reportID = AddReport(L"Imported", {plain.get()});
@@ -291,6 +308,140 @@ TEST_F(ImportedTraceDefinitionTest, ADamagedDataColumnInAProjectKeepsTheTrace) {
     if (c.readWhole) {
       EXPECT_EQ(Text(written->GetTraceData()), Text(data));
     }
+  }
+}
+
+// Curve bookkeeping of stored data that lies about its rows, in a project: the curves are cut to
+// the rows the columns hold, the read says so and names the trace, and the next save is clean.
+TEST_F(ImportedTraceDefinitionTest, CurvesThatLieAreCutToldAndSavedClean) {
+  ImportedTraceDefinition trace(Mgr(), L"file.csv", L"T", {L"Freq", L"Y"}, ExtTraceInfo(), false);
+  trace.SetTraceData(PlainData(0));
+  const long reportID = AddReport(L"Imported", {&trace});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  const std::wstring text = io::BlockToText(project);
+  const std::wstring second = L"\"1\"(\"a=2\", 1, 2)";
+  const size_t at = text.find(second);
+  ASSERT_NE(std::wstring::npos, at);
+  for (const wchar_t* lie : {L"\"1\"(\"a=2\", 1000000000, 2)", L"\"1\"(\"a=2\", 4294967295, 2)",
+                             L"\"1\"(\"a=2\", 1, 4294967295)", L"\"1\"(\"a=2\", -1, 2)", L"\"1\"(\"a=2\", nan, 2)",
+                             L"\"1\"(\"a=2\", 1, 1)"}) {
+    SCOPED_TRACE(AString(lie).ToUtf8());
+    std::wstring damaged = text;
+    damaged.replace(at, second.size(), lie);
+    rep::ReportManager fresh(&m_owner, true);
+    ReadToldInPart(fresh, damaged, L"T", L"Imported");
+    auto* report = dynamic_cast<rep::ReportDefinition*>(fresh.GetReportDefinition(reportID));
+    ASSERT_NE(nullptr, report);
+    auto* data = dynamic_cast<ConcreteTraceData*>(
+        dynamic_cast<ImportedTraceDefinition*>(report->GetTraces().front())->GetTraceData());
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(1u, data->GetNumCurves());
+    EXPECT_EQ(2u, data->GetNumPointsInCurve(0));
+    reptest::ExpectCurvesWithinColumns(*data);
+
+    io::CBlock saved(L"Project");
+    fresh.DoDataExchange(saved, false);
+    rep::ReportManager again(&m_owner, true);
+    EXPECT_EQ(io::kNoError, again.DoDataExchange(saved, true));
+    EXPECT_TRUE(orvex::test::Messages().Posted().empty());
+    auto* readAgain = dynamic_cast<ImportedTraceDefinition*>(again.FindTrace(data->GetTraceDefID()));
+    ASSERT_NE(nullptr, readAgain);
+    EXPECT_EQ(Text(data), Text(readAgain->GetTraceData()));
+  }
+}
+
+// A composite tree that does not read, in a project: the tree is refused, the read says so and
+// names the trace, and the trace beside keeps its data.
+TEST_F(ImportedTraceDefinitionTest, ADamagedTreeIsToldAndTheTraceBesideKept) {
+  ImportedTraceDefinition tree(Mgr(), L"file.csv", L"C", {L"Time", L"E"}, ExtTraceInfo(), false);
+  tree.SetTraceData(CompositeData(0));
+  ImportedTraceDefinition plain(Mgr(), L"file.csv", L"P", {L"Freq", L"Y"}, ExtTraceInfo(), false);
+  plain.SetTraceData(PlainData(0));
+  const long reportID = AddReport(L"Imported", {&tree, &plain});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  std::wstring text = io::BlockToText(project);
+  const size_t at = text.find(L"CompositeType = ");
+  ASSERT_NE(std::wstring::npos, at);
+  text.replace(at, wcslen(L"CompositeType"), L"Kind");
+  rep::ReportManager fresh(&m_owner, true);
+  ReadToldInPart(fresh, text, L"C", L"Imported");
+  auto* report = dynamic_cast<rep::ReportDefinition*>(fresh.GetReportDefinition(reportID));
+  ASSERT_NE(nullptr, report);
+  ASSERT_EQ(2u, report->GetTraces().size());
+  auto dataOf = [](rep::BaseTraceDefinition* t) { return dynamic_cast<ImportedTraceDefinition&>(*t).GetTraceData(); };
+  auto* readTree = dynamic_cast<ConcreteCompositeTraceData*>(dataOf(report->GetTraces().front()));
+  ASSERT_NE(nullptr, readTree);
+  EXPECT_EQ(0u, readTree->GetNumComponents());
+  EXPECT_EQ(Text(dataOf(Report(reportID).GetTraces().back())), Text(dataOf(report->GetTraces().back())));
+}
+
+// A trace without data writes a block without data, which its own read calls incomplete: in a
+// project it reads back as it was written, and nothing is told.
+TEST_F(ImportedTraceDefinitionTest, ATraceWithoutDataReadsBackWholeInAProject) {
+  ImportedTraceDefinition bare(Mgr(), L"src", L"Bare", {L"x", L"y"}, ExtTraceInfo(), false);
+  const long reportID = AddReport(L"Imported", {&bare});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  orvex::test::Messages().Clear();
+  rep::ReportManager fresh(&m_owner, true);
+  EXPECT_EQ(io::kNoError, fresh.DoDataExchange(project, true));
+  EXPECT_TRUE(orvex::test::Messages().Posted().empty());
+  auto* report = dynamic_cast<rep::ReportDefinition*>(fresh.GetReportDefinition(reportID));
+  ASSERT_NE(nullptr, report);
+  ASSERT_EQ(1u, report->GetTraces().size());
+  auto* read = dynamic_cast<ImportedTraceDefinition*>(report->GetTraces().front());
+  ASSERT_NE(nullptr, read);
+  EXPECT_EQ(nullptr, read->GetTraceData());
+  EXPECT_EQ(AString(L"Bare"), read->GetName());
+}
+
+// Stored data in a project that names another trace, the report or no trace at all: the data is
+// its owner's, answers the owner's name and expressions, and is saved under the owner's ID; the
+// read says the trace was not read whole.
+TEST_F(ImportedTraceDefinitionTest, StoredDataTakesItsOwnersID) {
+  ImportedTraceDefinition a(Mgr(), L"a.csv", L"A", {L"Time", L"Z"}, ExtTraceInfo(), false);
+  a.SetTraceData(PlainData(0));
+  ImportedTraceDefinition b(Mgr(), L"b.csv", L"B", {L"Freq", L"Y"}, ExtTraceInfo(), false);
+  b.SetTraceData(PlainData(0));
+  const long reportID = AddReport(L"R", {&a, &b});
+  std::vector<long> ids;
+  Report(reportID).GetTraceIDs(ids);
+  ASSERT_EQ(2u, ids.size());
+  const long idA = ids[0], idB = ids[1];
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  const std::wstring text = io::BlockToText(project);
+  const std::wstring ownKey = L"TraceDefID = " + std::to_wstring(idB) + L"\n";
+  const size_t at = text.find(ownKey);
+  ASSERT_NE(std::wstring::npos, at);
+
+  for (long named : {idA, reportID, 999999L, -5L, 2147483647L}) {
+    SCOPED_TRACE(named);
+    std::wstring damaged = text;
+    damaged.replace(at, ownKey.size(), L"TraceDefID = " + std::to_wstring(named) + L"\n");
+    rep::ReportManager fresh(&m_owner, true);
+    ReadToldInPart(fresh, damaged, L"B", L"R");
+
+    auto* held = dynamic_cast<ImportedTraceDefinition*>(fresh.FindTrace(idB));
+    ASSERT_NE(nullptr, held);
+    auto* data = dynamic_cast<ConcreteTraceData*>(held->GetTraceData());
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(idB, data->GetTraceDefID());
+    rep::ITraceData* answered = fresh.GetReportDataManagerForEdit()->GetITraceData(idB);
+    EXPECT_EQ(data, answered);
+    for (rep::ITraceData* d : {static_cast<rep::ITraceData*>(data), answered}) {
+      ASSERT_NE(nullptr, d);
+      EXPECT_EQ(L"B", d->GetTraceName());
+      EXPECT_EQ(L"Y", d->GetComponentExpression(1));
+    }
+
+    io::CBlock saved(L"Project");
+    fresh.DoDataExchange(saved, false);
+    EXPECT_EQ(text, std::wstring(io::BlockToText(saved)));
+    rep::ReportManager again(&m_owner, true);
+    EXPECT_EQ(io::kNoError, again.DoDataExchange(saved, true));
   }
 }
 

@@ -3,7 +3,10 @@
 #include <set>
 
 #include "EngineFixture.h"
+#include "PerItemGrowth.h"
+#include "reports/ImportedTraceDefinition.h"
 #include "orvex/io/BlockFile.h"
+#include "orvex/core/MessageLog.h"
 #include "orvex/io/LongFileName.h"
 #include "orvex/values/Units.h"
 #include "postorvex/sweeps/RegularSubsweepDefParams.h"
@@ -650,6 +653,120 @@ TEST_F(ProjectBlockTest, RepeatedIDsAreRenumbered) {
   }
 }
 
+namespace {
+
+// An imported trace that counts how often its ID is asked for: an index of the held IDs asks every
+// trace once each time it is made.
+class IDCountingTrace : public rep::ImportedTraceDefinition {
+public:
+  IDCountingTrace(rep::ReportManager& mgr, long& asked)
+      : ImportedTraceDefinition(mgr, L"src.csv", L"T", {L"Freq"}, ExtTraceInfo(), false), m_asked(asked) {}
+  long GetID() const override {
+    ++m_asked;
+    return ImportedTraceDefinition::GetID();
+  }
+
+private:
+  long& m_asked;
+};
+
+// Adds to the manager a report holding n counted traces, each of the ID that `id` gives; answers
+// the traces.
+std::vector<rep::BaseTraceDefinition*> HoldCountedTraces(rep::ReportManager& mgr, size_t n, long& asked,
+                                                         const std::function<long()>& id) {
+  const long r = mgr.AddReportDefinition(*mgr.CreateReportDefinition(L"Held"), nullptr);
+  std::vector<rep::BaseTraceDefinition*> traces;
+  for (size_t i = 0; i < n; ++i) {
+    auto* trace = new IDCountingTrace(mgr, asked);
+    trace->SetIDAndVersionID(id(), 2);
+    traces.push_back(trace);
+  }
+  dynamic_cast<rep::ReportDefinition*>(mgr.GetReportDefinition(r))->AddNewTraceDefinitions(traces, nullptr);
+  return traces;
+}
+
+}  // namespace
+
+// Many traces of one ID beside a trace at the top of the range, so that the server has no ID left
+// once the load has moved it past the held ones: each trace that takes a free ID must not walk
+// every held one again. The counted traces are held before the read, which sees them as loaded.
+TEST_F(ProjectBlockTest, RenumberingWithNoIDLeftGrowsWithTheTraces) {
+  io::CBlock top;
+  ASSERT_TRUE(io::BlockFromText(AString(L"Project {\n  ReportManager {\n    Reports {\n      Top {\n"
+                                        L"        ReportID = 1\n        ReportName = \"Top\"" +
+                                        TraceBlockText(L"2147483646", L"          VersionID = 3\n") +
+                                        L"\n      }\n    }\n    NextVersID {\n    }\n  }\n}\n"),
+                                top));
+  reptest::ExpectPerItemAlikeAt100And400([&](size_t n) {
+    long asked = 0;
+    rep::ReportManager mgr(&m_owner, true);
+    const std::vector<rep::BaseTraceDefinition*> traces = HoldCountedTraces(mgr, n, asked, [] { return 5L; });
+    io::CBlock project = top;
+    asked = 0;
+    EXPECT_EQ(io::kConversionFailed, mgr.DoDataExchange(project, true));
+    const long counted = asked;
+    std::set<long> ids;
+    for (rep::BaseTraceDefinition* trace : traces) ids.insert(trace->GetID());
+    EXPECT_EQ(n, ids.size()) << "every trace has an ID of its own";
+    EXPECT_EQ(0u, ids.count(2147483646));
+    return counted;
+  });
+}
+
+// Reading n reports of a trace each, n reports of one name, or one report of n traces: no report or
+// trace read may walk what the manager holds. The counted traces are held before the read, so a
+// walk of the held traces for each one read shows as work that grows with the square of n.
+TEST_F(ProjectBlockTest, ReadingGrowsWithTheReportsAndTraces) {
+  auto reportText = [](const std::wstring& name, size_t id, const std::wstring& traces) {
+    return L"      " + name + L" {\n        ReportID = " + std::to_wstring(id) + L"\n        ReportName = \"" + name +
+           L"\"" + traces + L"\n      }\n";
+  };
+  auto traceText = [](size_t id) { return TraceBlockText(std::to_wstring(id), L"          VersionID = 3\n"); };
+  struct Case {
+    const char* what;
+    std::function<std::wstring(size_t n)> reports;
+  };
+  const Case cases[] = {
+      {"reports of a trace each",
+       [&](size_t n) {
+         std::wstring out;
+         for (size_t i = 0; i < n; ++i)
+           out += reportText(L"R" + std::to_wstring(i), 10000 + 2 * i, traceText(10001 + 2 * i));
+         return out;
+       }},
+      {"reports of one name",
+       [&](size_t n) {
+         std::wstring out;
+         for (size_t i = 0; i < n; ++i) out += reportText(L"R", 10000 + 2 * i, traceText(10001 + 2 * i));
+         return out;
+       }},
+      {"one report of many traces",
+       [&](size_t n) {
+         std::wstring traces;
+         for (size_t i = 0; i < n; ++i) traces += traceText(10001 + i);
+         return reportText(L"R", 10000, traces);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reptest::ExpectPerItemAlikeAt100And400([&](size_t n) {
+      io::CBlock project;
+      EXPECT_TRUE(io::BlockFromText(AString(L"Project {\n  ReportManager {\n    Reports {\n" + c.reports(n) +
+                                            L"    }\n    NextVersID {\n    }\n  }\n}\n"),
+                                    project));
+      long asked = 0;
+      rep::ReportManager mgr(&m_owner, true);
+      HoldCountedTraces(mgr, n, asked, [&mgr] { return mgr.GetNewUniqueID(); });
+      asked = 0;
+      EXPECT_EQ(io::kNoError, mgr.DoDataExchange(project, true));
+      size_t read = 0;
+      for (const rep::ReportDefinition* report : mgr.GetReports()) read += report->GetTraces().size();
+      EXPECT_EQ(2 * n, read) << "every trace is read";
+      return asked;
+    });
+  }
+}
+
 // The server stands at the top of the range after the load: the report that read no ID takes one
 // that no held object carries instead of one that the next read refuses.
 TEST_F(ProjectBlockTest, AReportWithoutIDBesideOneAtTheTopGetsAFreeID) {
@@ -668,4 +785,85 @@ TEST_F(ProjectBlockTest, AReportWithoutIDBesideOneAtTheTopGetsAFreeID) {
   EXPECT_TRUE(id::IsStorable(reports[0].first));
 
   EXPECT_EQ(reports, Reports(*ExpectWrittenAlikeAfterARead(fresh)));
+}
+
+// A computed trace whose block holds a value that does not read is kept with the default in its
+// place, which the next save writes; the read says the project was not read whole, and the user
+// is told which trace of which report.
+TEST_F(ProjectBlockTest, ATraceReadInPartIsTold) {
+  SubsweepDefParamsContainer subsweeps;
+  subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq", 1));
+  auto t = std::make_unique<rep::TraceDefinition>(Mgr(), L"T", std::vector<AString>{L"S11"},
+                                                  DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
+                                                  rep::PointsetDefinition(subsweeps, {}), ExtTraceInfo(), 1, false,
+                                                  nullptr);
+  auto u = MakeTrace({L"y"}, L"U");
+  AddReport(L"R", {u.get(), t.get()});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  const std::wstring text = io::BlockToText(project);
+  const size_t blockOfT = text.rfind(L"TraceDef {", text.find(L"Name = \"T\""));
+  ASSERT_NE(std::wstring::npos, blockOfT);
+
+  struct Case {
+    const wchar_t* from;
+    const wchar_t* to;
+  };
+  const Case cases[] = {
+      {L"SolutionID = 10", L"SolutionID = \"x\""},
+      {L"SimValueContext(3, 0,", L"SimValueContext(3, \"x\","},
+      {L"DesignInstanceID = 1", L"DesignInstanceID = \"x\""},
+      {L"TieNameToExpr = false", L"TieNameToExpr = \"maybe\""},
+      {L"YAxis = 0", L"YAxis = \"x\""},
+      {L"Kind = 2", L"Kind = 4242"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.to).ToUtf8());
+    std::wstring damaged = text;
+    const size_t at = damaged.find(c.from, blockOfT);
+    ASSERT_NE(std::wstring::npos, at);
+    damaged.replace(at, wcslen(c.from), c.to);
+    io::CBlock block;
+    ASSERT_TRUE(io::BlockFromText(damaged, block));
+    orvex::test::Messages().Clear();
+    rep::ReportManager fresh(&m_owner, true);
+    EXPECT_EQ(io::kConversionFailed, fresh.DoDataExchange(block, true));
+    ASSERT_EQ(1u, orvex::test::Messages().Posted().size());
+    const VelmorMessage& told = orvex::test::Messages().Posted()[0].message;
+    EXPECT_EQ(VelmorMessage::kWarning, told.GetSeverity());
+    EXPECT_EQ(std::vector<AString>{L"The trace \"T\" of the report \"R\" was read only in part."}, told.GetArgs());
+    orvex::test::Messages().Clear();
+
+    const std::vector<TraceSummary> traces = Traces(fresh);
+    ASSERT_EQ(2u, traces.size());
+    EXPECT_EQ(AString(L"T"), traces[1].name);
+    ExpectWrittenAlikeAfterARead(fresh);
+  }
+}
+
+// A project whose manager holds a second "Reports" block (the writer writes one): the reports of
+// both are read, in their order, and the next save keeps them all.
+TEST_F(ProjectBlockTest, EveryReportsBlockIsRead) {
+  auto report = [](const wchar_t* name, const wchar_t* id, const wchar_t* traceID) {
+    return std::wstring(L"    Reports {\n      ") + name + L" {\n        ReportID = " + id +
+           L"\n        ReportName = \"" + name + L"\"" + TraceBlockText(traceID, L"          VersionID = 3\n") +
+           L"\n      }\n    }\n";
+  };
+  io::CBlock block;
+  ASSERT_TRUE(io::BlockFromText(AString(L"Project {\n  ReportManager {\n" + report(L"A", L"1", L"2") +
+                                        report(L"B", L"5", L"6") + L"    NextVersID {\n    }\n  }\n}\n"),
+                                block));
+  rep::ReportManager fresh(&m_owner, true);
+  EXPECT_EQ(io::kNoError, fresh.DoDataExchange(block, true));
+  const std::vector<std::pair<long, AString>> both = {{1, L"A"}, {5, L"B"}};
+  EXPECT_EQ(both, Reports(fresh));
+  const std::vector<TraceSummary> traces = Traces(fresh);
+  ASSERT_EQ(2u, traces.size());
+  EXPECT_EQ(2, traces[0].id);
+  EXPECT_EQ(6, traces[1].id);
+  EXPECT_EQ(7, fresh.PeekNextUniqueID());
+
+  const std::unique_ptr<rep::ReportManager> again = ExpectWrittenAlikeAfterARead(fresh);
+  EXPECT_EQ(both, Reports(*again));
+  EXPECT_EQ(traces, Traces(*again));
 }

@@ -693,7 +693,7 @@ TEST_F(ReportCopyPasteTest, DamagedClipboardsPasteWhatTheyCan) {
     for (const auto& call : listener.Calls()) EXPECT_NE(3, call.op);
     Messages().Clear();
   }
-  // A trace block without its point set: not fixed up, it goes with 17008.
+  // A trace block without its point set: read in part, and told so; not fixed up, it goes with 17008.
   {
     io::CBlock clipboard = good;
     io::CBlock* report = clipboard.FindBlockForEdit(L"Reports")->GetBlockForEdit(0);
@@ -705,7 +705,7 @@ TEST_F(ReportCopyPasteTest, DamagedClipboardsPasteWhatTheyCan) {
     orvex::test::Asserts().Clear();  // the damaged trace block's own read assertions
     EXPECT_TRUE(m_b.Report(m_b.ReportIDs().back()).GetTraces().empty());
     for (const auto& call : listener.Calls()) EXPECT_NE(7, call.op);
-    EXPECT_EQ(std::vector<int>{17008}, Messages().PostedIDs());
+    EXPECT_EQ(std::vector<int>({24464, 17008}), Messages().PostedIDs());
   }
 }
 

@@ -78,16 +78,23 @@ inline rep::ConcreteTraceData* TwoCurvesOverFreq(rep::ReportManager& mgr, long t
   return data;
 }
 
-// The block text with the unit of the column whose values are `values` changed to `unit`.
-inline AString WithColumnUnit(const AString& text, const wchar_t* values, int unit) {
+// The block text with the named value `key` of the column whose values are `values` changed to
+// `value`, as it is written.
+inline AString WithColumnValue(const AString& text, const wchar_t* values, const std::wstring& key,
+                               const std::wstring& value) {
   std::wstring out = text;
   const size_t at = out.find(std::wstring(L"Values = \"") + values + L"\"");
-  const std::wstring key = L"ColumnUnits = ";
-  const size_t units = at == std::wstring::npos ? at : out.rfind(key, at);
-  if (units == std::wstring::npos) return AString(out);
-  const size_t end = out.find(L'\n', units);
-  out.replace(units, end - units, key + std::to_wstring(unit));
+  const std::wstring item = key + L" = ";
+  const size_t found = at == std::wstring::npos ? at : out.rfind(item, at);
+  if (found == std::wstring::npos) return AString(out);
+  const size_t end = out.find(L'\n', found);
+  out.replace(found, end - found, item + value);
   return AString(out);
+}
+
+// The block text with the unit of the column whose values are `values` changed to `unit`.
+inline AString WithColumnUnit(const AString& text, const wchar_t* values, int unit) {
+  return WithColumnValue(text, values, L"ColumnUnits", std::to_wstring(unit));
 }
 
 // Stored composite data: one node "E" whose first leaf "Ex" holds 7, 8 over "Time" 1, 2.

@@ -326,6 +326,51 @@ TEST_F(TracesWithDataTest, DamagedTracesAreLeftOut) {
   EXPECT_FALSE(m_target.ReadTracesWithData(999, good, nullptr, &cmd));
 }
 
+// A curve item misnumbered, or an item among the curves that is no curve, in the block of B beside
+// A: B is left out and the paste says so, as every damaged curve fails its trace; A still comes.
+// A curve skipped would leave B with part of its curves, or move the later ones into its place.
+TEST_F(TracesWithDataTest, ADamagedCurveFailsItsTrace) {
+  std::vector<long> ids = AddImported({reptest::TwoCurvesOverFreq(Mgr(), 0)}, L"A");
+  ids.push_back(AddImported({reptest::TwoCurvesOverFreq(Mgr(), 0)}, L"B").front());
+  io::CBlock good(L"Clip");
+  ASSERT_TRUE(Mgr().WriteTracesWithData(good, m_reportID, ids));
+  const std::wstring text = io::BlockToText(good);
+  const size_t blockOfB = text.find(L"TraceName = \"B\"");
+  ASSERT_NE(std::wstring::npos, blockOfB);
+  struct Case {
+    const wchar_t* from;
+    const wchar_t* to;
+    const char* assertion;
+  };
+  const Case cases[] = {
+      {L"\"1\"(1, \"a=2\")", L"Stray = 1", "curveFunc"},
+      {L"\"1\"(1, \"a=2\")", L"\"7\"(1, \"a=2\")", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.to).ToUtf8());
+    std::wstring damaged = text;
+    const size_t at = damaged.find(c.from, blockOfB);
+    ASSERT_NE(std::wstring::npos, at);
+    damaged.replace(at, wcslen(c.from), c.to);
+    io::CBlock block;
+    ASSERT_TRUE(io::BlockFromText(damaged, block));
+    rep::ReportManager target(&m_owner, true);
+    const long reportID = target.AddReportDefinition(*target.CreateReportDefinition({}, L"Target"), nullptr);
+    orvex::test::Messages().Clear();
+    VelmorCommand cmd;
+    EXPECT_FALSE(target.ReadTracesWithData(reportID, block, nullptr, &cmd));
+    if (c.assertion) {
+      EXPECT_SOFT_ASSERT(c.assertion);
+    }
+    const AString told = L"The trace \"B\" of the report \"Target\" could not be read and was left out.";
+    EXPECT_EQ(std::vector<std::vector<AString>>({{L"24464", L"error", told}}), reptest::PostedWithArgs());
+    const auto& traces = dynamic_cast<rep::ReportDefinition*>(target.GetReportDefinition(reportID))->GetTraces();
+    ASSERT_EQ(1u, traces.size());
+    EXPECT_EQ(AString(L"A"), traces.front()->GetName());
+    EXPECT_EQ(2u, dynamic_cast<ImportedTraceDefinition*>(traces.front())->GetTraceData()->GetNumCurves());
+  }
+}
+
 // A column unit no table knows is reported and read as no unit: the trace comes with every value.
 TEST_F(TracesWithDataTest, AnUnknownColumnUnitKeepsTheTraceAndItsValues) {
   const std::vector<long> ids = AddImported({PlainData()});
