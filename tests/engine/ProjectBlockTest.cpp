@@ -841,6 +841,36 @@ TEST_F(ProjectBlockTest, ATraceReadInPartIsTold) {
   }
 }
 
+// A family key that does not read is told by the project's read, naming the trace, and kept in its
+// place for the save.
+TEST_F(ProjectBlockTest, AFamilyKeyThatDoesNotReadIsToldAndSaved) {
+  SubsweepDefParamsContainer subsweeps;
+  subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq", 1));
+  auto t = std::make_unique<rep::TraceDefinition>(Mgr(), L"T", std::vector<AString>{L"S11"},
+                                                  DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
+                                                  rep::PointsetDefinition(subsweeps, {}), ExtTraceInfo(), 1, false,
+                                                  nullptr);
+  AddReport(L"R", {t.get()});
+  io::CBlock project(L"Project");
+  ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
+  std::wstring text = io::BlockToText(project);
+  const size_t at = text.find(L"FamilyBlock()");
+  ASSERT_NE(std::wstring::npos, at);
+  text.replace(at, wcslen(L"FamilyBlock()"), L"FamilyBlock(\"Freq=1\", \"Freq 2\", \"Freq=3\")");
+  io::CBlock block;
+  ASSERT_TRUE(io::BlockFromText(text, block));
+  orvex::test::Messages().Clear();
+  rep::ReportManager fresh(&m_owner, true);
+  EXPECT_EQ(io::kConversionFailed, fresh.DoDataExchange(block, true));
+  ASSERT_EQ(1u, orvex::test::Messages().Posted().size());
+  EXPECT_EQ(std::vector<AString>{L"The trace \"T\" of the report \"R\" was read only in part."},
+            orvex::test::Messages().Posted()[0].message.GetArgs());
+  orvex::test::Messages().Clear();
+  io::CBlock saved(L"Project");
+  fresh.DoDataExchange(saved, false);
+  EXPECT_NE(std::wstring::npos, io::BlockToText(saved).find(L"FamilyBlock(\"Freq=1\", \"Freq 2\", \"Freq=3\")"));
+}
+
 // A project whose manager holds a second "Reports" block (the writer writes one): the reports of
 // both are read, in their order, and the next save keeps them all.
 TEST_F(ProjectBlockTest, EveryReportsBlockIsRead) {
