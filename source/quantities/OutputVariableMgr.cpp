@@ -81,12 +81,6 @@ void PostNoIDLeft(const AString& name) {
   PostOutputVariableMessage(kTextMessage, L"No ID is left for the output variable \"" + name + L"\".");
 }
 
-void PostNestsTooDeep(const AString& name) {
-  PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name + L"\" nests deeper than " +
-                                              std::to_wstring(ExpressionParser::kMaxNestingDepth) +
-                                              L" levels, counting the output variables that it uses.");
-}
-
 OutputVariableDefParams DefinitionOf(const OutputVariable& variable) {
   return OutputVariableDefParams(variable.GetID(), variable.GetName(), variable.GetValueBaseText());
 }
@@ -334,6 +328,25 @@ bool OutputVariableMgr::SetDefinitionWithinCap(OutputVariable& variable, const O
   // The variables that would have used it take back their depths.
   nesting.RestoreDepths();
   return false;
+}
+
+void OutputVariableMgr::PostNestsTooDeep(const AString& name) {
+  PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name + L"\" nests deeper than " +
+                                              std::to_wstring(ExpressionParser::kMaxNestingDepth) +
+                                              L" levels, counting the output variables that it uses.");
+}
+
+bool OutputVariableMgr::FindTooDeepVariableOf(AString& name, const AString& expression,
+                                              const DesignSolutionDefinition& dsd) {
+  OutputVariable probe(AString{});
+  probe.SetValueBaseText(expression, ValueState());
+  std::vector<OutputVariable*> trial = HeldVariables();
+  trial.push_back(&probe);
+  OutputVariableNesting nesting(trial, ShadowedBySolutions({dsd}));
+  const std::vector<OutputVariable*> tooDeep = nesting.MeasureBelow(probe);
+  if (tooDeep.empty()) return false;
+  name = tooDeep.front()->GetName();
+  return true;
 }
 
 std::vector<OutputVariable*> OutputVariableMgr::HeldVariables() const {

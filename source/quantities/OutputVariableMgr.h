@@ -59,6 +59,13 @@ public:
   void GetOutputVariableIDs(std::vector<long>& out, const DesignSolutionDefinition* dsd) const override;
   void GetOutputVariableNames(std::vector<AString>& out, const DesignSolutionDefinition* dsd) const override;
 
+  // Names the first of the variables that `expression` uses, directly or through others, and that
+  // nests past the cap, as the solution's parser reads the names; false, with `name` untouched,
+  // when none does.
+  bool FindTooDeepVariableOf(AString& name, const AString& expression, const DesignSolutionDefinition& dsd);
+  // Tells that a variable nests past the cap.
+  static void PostNestsTooDeep(const AString& name);
+
   // Block object
   AString GetBlockName() const override;
 

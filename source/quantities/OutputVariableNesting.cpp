@@ -178,14 +178,24 @@ std::vector<OutputVariable*> OutputVariableNesting::MeasureAround(OutputVariable
   // an undo gives a variable back its text, not the depths of the variables that use it.
   std::vector<OutputVariable*> tooDeep = Measure(reached);
   if (tooDeep.empty()) return tooDeep;
+  Measure(Below(reached, seen));
+  return Measure(reached);
+}
+
+std::vector<OutputVariable*> OutputVariableNesting::MeasureBelow(OutputVariable& variable) {
+  std::set<OutputVariable*> seen{&variable};
+  return Measure(Below({&variable}, seen));
+}
+
+std::vector<OutputVariable*> OutputVariableNesting::Below(const std::vector<OutputVariable*>& from,
+                                                          std::set<OutputVariable*>& seen) {
   std::vector<OutputVariable*> below;
-  for (size_t i = 0; i < reached.size() + below.size(); ++i) {
-    OutputVariable* v = i < reached.size() ? reached[i] : below[i - reached.size()];
+  for (size_t i = 0; i < from.size() + below.size(); ++i) {
+    OutputVariable* v = i < from.size() ? from[i] : below[i - from.size()];
     for (OutputVariable* used : UsesOf(v).variables)
       if (seen.insert(used).second) below.push_back(used);
   }
-  Measure(below);
-  return Measure(reached);
+  return below;
 }
 
 std::vector<OutputVariable*> OutputVariableNesting::Measure(const std::vector<OutputVariable*>& variables) {

@@ -39,6 +39,8 @@ public:
   // The same for `variable`, the variables that use it, directly or through others, and those
   // that these use; no other text is parsed.
   std::vector<OutputVariable*> MeasureAround(OutputVariable& variable);
+  // The same for the variables that `variable` uses, directly or through others, not `variable`.
+  std::vector<OutputVariable*> MeasureBelow(OutputVariable& variable);
   // Gives back the depths that the measures changed.
   void RestoreDepths();
   // The variables that refer to themselves, directly or through others (a variable that only uses
@@ -54,6 +56,8 @@ private:
   std::vector<OutputVariable*> Measure(const std::vector<OutputVariable*>& variables);
   // The variables whose texts may name `variable`: they write the first word of its name.
   const std::vector<OutputVariable*>& MayUse(const OutputVariable& variable);
+  // Those that `from` use, directly or through others, that `seen` does not hold yet; `seen` takes them.
+  std::vector<OutputVariable*> Below(const std::vector<OutputVariable*>& from, std::set<OutputVariable*>& seen);
 
   std::vector<OutputVariable*> m_variables;
   std::map<AString, OutputVariable*, AString::NoCaseLess> m_byName;
