@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "orvex/core/IMessageManager.h"
-#include "orvex/core/MessageQueueRestorer.h"
 #include "orvex/values/ExpressionCompiler.h"
 #include "orvex/values/ExpressionParser.h"
 #include "orvex/values/IValueParser.h"
@@ -16,6 +14,7 @@ namespace rep {
 namespace {
 
 using VariablesByName = std::map<AString, OutputVariable*, AString::NoCaseLess>;
+using FindVariable = std::function<OutputVariable*(const AString&)>;
 
 // A dataset leaf for ranged calls, never evaluated.
 class DatasetLeaf : public ValueBase {
@@ -27,19 +26,18 @@ private:
   val::ParameterType m_type;
 };
 
-// Resolves every name: the variables' names, when asked to, to the variables themselves; any
-// other, and a name that a solution's own variable takes, to a leaf of its own. Notes which
-// variables the text uses.
+// Resolves every name: the variables' names to the variables themselves; any other, and a name
+// that a solution's own variable takes, to a leaf of its own. Notes which variables the text uses.
 class LeafParser : public IValueParser {
 public:
-  LeafParser(const VariablesByName& variables, const OutputVariableNesting::Shadowed* shadowed, bool resolveVariables)
-      : m_variables(variables), m_shadowed(shadowed), m_resolveVariables(resolveVariables) {}
+  LeafParser(const FindVariable& find, const OutputVariableNesting::Shadowed* shadowed)
+      : m_find(find), m_shadowed(shadowed) {}
   ~LeafParser() = default;
 
   ValueBase* GetValueForName(const AString& name) override {
     if (OutputVariable* variable = Find(name)) {
       m_used.insert(variable);
-      if (m_resolveVariables) return variable;
+      return variable;
     }
     std::unique_ptr<Variable>& leaf = m_leaves[name];
     if (!leaf) leaf = std::make_unique<Variable>(name, Units::kNoUnit);
@@ -47,7 +45,7 @@ public:
   }
   ValueState GetValueState(const AString& name) override {
     // A variable being defined has no kind yet: it counts as a number.
-    OutputVariable* variable = m_resolveVariables ? Find(name) : nullptr;
+    OutputVariable* variable = Find(name);
     if (variable && variable->GetValueState().GetParameterType() != val::kNoParam) return variable->GetValueState();
     return ValueState(val::kDoubleParam, Units::kNoUnitType, val::kDefaultDBType);
   }
@@ -59,14 +57,13 @@ public:
 
 private:
   OutputVariable* Find(const AString& name) const {
-    auto found = m_variables.find(name);
-    if (found == m_variables.end() || (m_shadowed && *m_shadowed && (*m_shadowed)(name))) return nullptr;
-    return found->second;
+    OutputVariable* found = m_find(name);
+    if (!found || (m_shadowed && *m_shadowed && (*m_shadowed)(name))) return nullptr;
+    return found;
   }
 
-  const VariablesByName& m_variables;
+  const FindVariable& m_find;
   const OutputVariableNesting::Shadowed* m_shadowed;  // may be null
-  bool m_resolveVariables;
   std::map<AString, std::unique_ptr<Variable>, AString::NoCaseLess> m_leaves;
   std::set<OutputVariable*> m_used;
   DatasetLeaf m_doubleDataset{val::kDoubleDatasetParam};
@@ -91,7 +88,11 @@ bool NestsTooDeep(const OutputVariable& variable, const std::set<OutputVariable*
   }
   VariablesByName byName;
   for (OutputVariable* u : used) byName.emplace(u->GetName(), u);
-  LeafParser parser(byName, nullptr, true);
+  const FindVariable find = [&byName](const AString& name) {
+    auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
+  };
+  LeafParser parser(find, nullptr);
   const bool parses = Parse(variable, parser, nullptr);
   for (const auto& entry : depths) entry.first->SetNestingDepth(entry.second);
   return parses;
@@ -111,39 +112,86 @@ std::vector<std::wstring> WordsOf(const AString& text) {
   return words;
 }
 
+wchar_t Folded(wchar_t c) {
+  if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 0x20) : c;
+  return AString::FoldChar(c);
+}
+
+// Whether a character joins the one beside it into a word; a character past ASCII may, and is
+// taken not to, so that no name written in a text is missed.
+bool JoinsWord(wchar_t c) {
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_' || c == L'.';
+}
+
+// Whether `text` writes `folded` (a name folded) as a word of its own, without regard to case.
+bool Writes(const AString& text, const std::wstring& folded) {
+  const size_t n = folded.size();
+  if (n == 0 || text.size() < n) return false;
+  const bool closes = JoinsWord(folded.back());
+  for (size_t i = 0; i + n <= text.size(); ++i) {
+    if (Folded(text[i]) != folded[0] || (i > 0 && JoinsWord(text[i - 1]) && JoinsWord(folded[0]))) continue;
+    size_t k = 1;
+    while (k < n && Folded(text[i + k]) == folded[k]) ++k;
+    if (k == n && !(closes && i + n < text.size() && JoinsWord(text[i + n]))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 OutputVariableNesting::OutputVariableNesting(const std::vector<OutputVariable*>& variables, Shadowed shadowed)
-    : m_variables(variables), m_shadowed(std::move(shadowed)) {
-  for (OutputVariable* v : m_variables) m_byName.emplace(v->GetName(), v);
+    : m_variables(variables), m_shadowed(std::move(shadowed)) {}
+
+OutputVariable* OutputVariableNesting::Find(const AString& name) {
+  if (m_byName) {
+    auto found = m_byName->find(name);
+    return found == m_byName->end() ? nullptr : found->second;
+  }
+  auto looked = m_looked.find(name);
+  if (looked != m_looked.end()) return looked->second;
+  // A create or an edit asks for a few names: a map of every variable would cost more.
+  if (m_looked.size() >= 16) {
+    m_byName = std::make_unique<std::map<AString, OutputVariable*, AString::NoCaseLess>>();
+    for (OutputVariable* v : m_variables) m_byName->emplace(v->GetName(), v);
+    return Find(name);
+  }
+  OutputVariable* found = nullptr;
+  for (OutputVariable* v : m_variables)
+    if (v->GetName().size() == name.size() && v->GetName().CompareNoCase(name) == 0) {
+      found = v;
+      break;
+    }
+  m_looked.emplace(name, found);
+  return found;
 }
 
 OutputVariableNesting::~OutputVariableNesting() = default;
 
-const OutputVariableNesting::Uses& OutputVariableNesting::UsesOf(OutputVariable* variable) {
+const std::set<OutputVariable*>& OutputVariableNesting::UsesOf(OutputVariable* variable) {
   auto found = m_uses.find(variable);
   if (found != m_uses.end()) return found->second;
-  Uses& uses = m_uses[variable];
-  LeafParser names(m_byName, &m_shadowed, false);
-  uses.parses = Parse(*variable, names, nullptr);
-  if (uses.parses) {
-    uses.variables = names.Used();
-    return uses;
-  }
-  // A text that does not parse still names the variables written in it: a cycle through it is one.
+  // The names written in the text, whether it parses or not: a cycle through a text that does not
+  // parse is one all the same.
+  std::set<OutputVariable*>& uses = m_uses[variable];
   std::vector<AString> labels;
-  {
-    MessageQueueRestorer hold(GetGlobalIMessageManager()->GetMessageHandler(), false);
-    ExpressionParser::GetAlienLabels(variable->GetValueBaseText(), {}, labels);
-  }
+  ExpressionParser::GetAlienLabels(variable->GetValueBaseText(), {}, labels);
   for (const AString& label : labels) {
-    auto named = m_byName.find(label);
-    if (named != m_byName.end() && !(m_shadowed && m_shadowed(label))) uses.variables.insert(named->second);
+    OutputVariable* named = Find(label);
+    if (named && !(m_shadowed && m_shadowed(label))) uses.insert(named);
   }
   return uses;
 }
 
 const std::vector<OutputVariable*>& OutputVariableNesting::MayUse(const OutputVariable& variable) {
+  // A few names are looked for in every text; past those, the texts are cut into words once.
+  if (!m_byWord && m_scans < 8) {
+    ++m_scans;
+    const std::wstring folded = variable.GetName().FoldedCase();
+    m_mayUse.clear();
+    for (OutputVariable* v : m_variables)
+      if (Writes(v->GetValueBaseText(), folded)) m_mayUse.push_back(v);
+    return m_mayUse;
+  }
   if (!m_byWord) {
     m_byWord = std::make_unique<std::unordered_map<std::wstring, std::vector<OutputVariable*>>>();
     for (OutputVariable* v : m_variables) {
@@ -169,7 +217,7 @@ std::vector<OutputVariable*> OutputVariableNesting::MeasureAround(OutputVariable
   for (size_t i = 0; i < reached.size(); ++i) {
     OutputVariable* used = reached[i];
     for (OutputVariable* user : MayUse(*used))
-      if (seen.count(user) == 0 && UsesOf(user).variables.count(used) != 0) {
+      if (seen.count(user) == 0 && UsesOf(user).count(used) != 0) {
         seen.insert(user);
         reached.push_back(user);
       }
@@ -192,7 +240,7 @@ std::vector<OutputVariable*> OutputVariableNesting::Below(const std::vector<Outp
   std::vector<OutputVariable*> below;
   for (size_t i = 0; i < from.size() + below.size(); ++i) {
     OutputVariable* v = i < from.size() ? from[i] : below[i - from.size()];
-    for (OutputVariable* used : UsesOf(v).variables)
+    for (OutputVariable* used : UsesOf(v))
       if (seen.insert(used).second) below.push_back(used);
   }
   return below;
@@ -207,27 +255,26 @@ std::vector<OutputVariable*> OutputVariableNesting::Measure(const std::vector<Ou
   std::vector<OutputVariable*> ready;
   for (OutputVariable* v : variables) {
     std::set<OutputVariable*> used;
-    for (OutputVariable* u : UsesOf(v).variables)
+    for (OutputVariable* u : UsesOf(v))
       if (u != v && measured.count(u) != 0) used.insert(u);
     for (OutputVariable* u : used) usedBy[u].push_back(v);
     if (used.empty()) ready.push_back(v);
     waitingFor[v] = std::move(used);
   }
   std::vector<OutputVariable*> tooDeep;
+  const FindVariable find = [this](const AString& name) { return Find(name); };
   for (size_t i = 0; i < ready.size(); ++i) {
     OutputVariable* v = ready[i];
-    if (UsesOf(v).parses) {
-      LeafParser parser(m_byName, &m_shadowed, true);
-      int depth = 0;
-      const int before = v->GetNestingDepth();
-      if (Parse(*v, parser, &depth)) {
-        v->SetNestingDepth(depth);
-      } else if (NestsTooDeep(*v, parser.Used())) {
-        tooDeep.push_back(v);
-        v->SetNestingDepth(ExpressionParser::kMaxNestingDepth + 1);
-      }
-      if (v->GetNestingDepth() != before) m_depthsBefore.emplace_back(v, before);
+    LeafParser parser(find, &m_shadowed);
+    int depth = 0;
+    const int before = v->GetNestingDepth();
+    if (Parse(*v, parser, &depth)) {
+      v->SetNestingDepth(depth);
+    } else if (NestsTooDeep(*v, parser.Used())) {
+      tooDeep.push_back(v);
+      v->SetNestingDepth(ExpressionParser::kMaxNestingDepth + 1);
     }
+    if (v->GetNestingDepth() != before) m_depthsBefore.emplace_back(v, before);
     for (OutputVariable* user : usedBy[v]) {
       std::set<OutputVariable*>& waiting = waitingFor[user];
       if (waiting.erase(v) != 0 && waiting.empty()) ready.push_back(user);
@@ -245,7 +292,7 @@ std::set<const OutputVariable*> OutputVariableNesting::OnCycles() {
   // Strongly connected components, found without recursion.
   std::map<const OutputVariable*, std::vector<const OutputVariable*>> reads;
   for (OutputVariable* v : m_variables) {
-    const std::set<OutputVariable*>& used = UsesOf(v).variables;
+    const std::set<OutputVariable*>& used = UsesOf(v);
     reads[v].assign(used.begin(), used.end());
   }
   struct Mark {

@@ -44,15 +44,12 @@ public:
   // Gives back the depths that the measures changed.
   void RestoreDepths();
   // The variables that refer to themselves, directly or through others (a variable that only uses
-  // such a cycle is not one of them); a text that does not parse counts the names written in it.
+  // such a cycle is not one of them), by the names written in the texts, whether they parse or not.
   std::set<const OutputVariable*> OnCycles();
 
 private:
-  struct Uses {
-    bool parses = false;
-    std::set<OutputVariable*> variables;
-  };
-  const Uses& UsesOf(OutputVariable* variable);
+  // The variables whose names the text writes.
+  const std::set<OutputVariable*>& UsesOf(OutputVariable* variable);
   std::vector<OutputVariable*> Measure(const std::vector<OutputVariable*>& variables);
   // The variables whose texts may name `variable`: they write the first word of its name.
   const std::vector<OutputVariable*>& MayUse(const OutputVariable& variable);
@@ -60,11 +57,19 @@ private:
   std::vector<OutputVariable*> Below(const std::vector<OutputVariable*>& from, std::set<OutputVariable*>& seen);
 
   std::vector<OutputVariable*> m_variables;
-  std::map<AString, OutputVariable*, AString::NoCaseLess> m_byName;
+  // Names are looked up one by one in `m_variables` until many are asked for, then in a map.
+  std::map<AString, OutputVariable*, AString::NoCaseLess> m_looked;
+  std::unique_ptr<std::map<AString, OutputVariable*, AString::NoCaseLess>> m_byName;
   Shadowed m_shadowed;
-  std::map<OutputVariable*, Uses> m_uses;
+  std::map<OutputVariable*, std::set<OutputVariable*>> m_uses;
+  size_t m_scans = 0;  // of every text for a name, before the words are indexed
   std::unique_ptr<std::unordered_map<std::wstring, std::vector<OutputVariable*>>> m_byWord;
+  std::vector<OutputVariable*> m_mayUse;
   std::vector<std::pair<OutputVariable*, int>> m_depthsBefore;
+
+public:
+  // The first variable of the name; null when none has it.
+  OutputVariable* Find(const AString& name);
 };
 
 }  // namespace rep

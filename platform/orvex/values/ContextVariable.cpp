@@ -24,9 +24,6 @@ private:
   bool& m_flag;
 };
 
-int g_openScopes = 0;
-unsigned long g_scopeSerial = 0;  // names the outermost open scope
-
 // The depth still open to the variables that are evaluated or walked now: a variable's expression
 // recurses into those of the variables it uses, so the cap of one tree holds along the chain.
 int g_room = ExpressionParser::kMaxNestingDepth;
@@ -47,11 +44,8 @@ private:
 
 }  // namespace
 
-ContextVariable::EvaluationScope::EvaluationScope() {
-  if (g_openScopes++ == 0) ++g_scopeSerial;
-}
-
-ContextVariable::EvaluationScope::~EvaluationScope() { --g_openScopes; }
+int ContextVariable::EvaluationScope::s_open = 0;
+unsigned long ContextVariable::EvaluationScope::s_serial = 0;
 
 ContextVariable::ContextVariable(const AString& name) : m_name(name) {}
 
@@ -135,14 +129,14 @@ T ContextVariable::Read(T invalid, F read) const {
 
 AComplex<double> ContextVariable::EvaluateSI() const {
   EvaluationScope scope;
-  if (m_evaluatedIn == g_scopeSerial) return m_evaluatedSI;
+  if (m_evaluatedIn == EvaluationScope::Serial()) return m_evaluatedSI;
   // Neither a cycle nor a refusal for want of room is kept: a use elsewhere meets its own.
   const bool keep = !m_busy && m_height <= g_room;
   const AComplex<double> si =
       Read(AComplex<double>(kNaN, kNaN), [](const Value& v) { return v.GetSIComplexValue(); });
   if (keep) {
     m_evaluatedSI = si;
-    m_evaluatedIn = g_scopeSerial;
+    m_evaluatedIn = EvaluationScope::Serial();
   }
   return si;
 }

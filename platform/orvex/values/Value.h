@@ -109,6 +109,7 @@ private:
   val::ParameterType m_type = val::kNoParam;
   int m_depth = 1;                    // as the compiler counted them
   int m_height = 1;
+  bool m_readsVariables = false;      // the tree holds an output variable's leaf
   Units::FullUnitType m_units;        // as given
   AString m_text;
   bool m_fromText = false;
