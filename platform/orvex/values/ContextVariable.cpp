@@ -127,18 +127,24 @@ T ContextVariable::Read(T invalid, F read) const {
   return read(*m_active);
 }
 
-AComplex<double> ContextVariable::EvaluateSI() const {
-  EvaluationScope scope;
+inline AComplex<double> ContextVariable::EvaluateSI() const {
+  EvaluationScope scope(!EvaluationScope::IsOpen());
   if (m_evaluatedIn == EvaluationScope::Serial()) return m_evaluatedSI;
-  // Neither a cycle nor a refusal for want of room is kept: a use elsewhere meets its own.
-  const bool keep = !m_busy && m_height <= g_room;
-  const AComplex<double> si =
-      Read(AComplex<double>(kNaN, kNaN), [](const Value& v) { return v.GetSIComplexValue(); });
-  if (keep) {
-    m_evaluatedSI = si;
-    m_evaluatedIn = EvaluationScope::Serial();
+  // Read() by hand: this is every variable's way in. Neither a cycle nor a refusal for want of room
+  // is kept: a use elsewhere meets its own.
+  const AComplex<double> invalid(kNaN, kNaN);
+  if (m_busy) {
+    ORVEX_ASSERT(!"output variable cycle");
+    return invalid;
   }
-  return si;
+  ORVEX_ASSERT(IsActive());
+  if (!m_active) return invalid;
+  NestingScope nesting(m_height);
+  if (!nesting.Entered()) return invalid;
+  BusyScope busy(m_busy);
+  m_evaluatedSI = m_active->GetSIComplexValueInOpenScope();
+  m_evaluatedIn = EvaluationScope::Serial();
+  return m_evaluatedSI;
 }
 
 double ContextVariable::GetValue() const { return GetComplexValue().real(); }

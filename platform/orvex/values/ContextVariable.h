@@ -32,6 +32,7 @@ public:
     EvaluationScope& operator=(const EvaluationScope&) = delete;
     // Names the outermost scope open now.
     static unsigned long Serial() { return s_serial; }
+    static bool IsOpen() { return s_open != 0; }
 
   private:
     bool m_open;

@@ -263,6 +263,10 @@ double Value::GetSIValue() const {
 
 AComplex<double> Value::GetSIComplexValue() const {
   ContextVariable::EvaluationScope once(m_readsVariables);
+  return GetSIComplexValueInOpenScope();
+}
+
+AComplex<double> Value::GetSIComplexValueInOpenScope() const {
   if (!m_root) return AComplex<double>(kNaN, kNaN);
   if (m_node) return m_node->EvalComplexSI();
   return ConvertComplex(GetComplexValue(), GetUnits(), Units::kNoUnit);

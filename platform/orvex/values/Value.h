@@ -75,6 +75,8 @@ public:
   // The same in SI, for comparisons and keys.
   double GetSIValue() const;
   AComplex<double> GetSIComplexValue() const;
+  // The same for a caller that holds an evaluation scope of output variables open.
+  AComplex<double> GetSIComplexValueInOpenScope() const;
 
   // No variable, quantity, output-variable or dataset leaf; empty and invalid values count as constant.
   bool IsConstant() const;
