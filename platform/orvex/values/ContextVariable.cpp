@@ -114,7 +114,7 @@ val::ParameterType ContextVariable::GetParameterType() const {
 }
 
 template <class T, class F>
-T ContextVariable::Read(T invalid, F read) const {
+inline T ContextVariable::Read(T invalid, F read) const {
   if (m_busy) {
     ORVEX_ASSERT(!"output variable cycle");
     return invalid;
@@ -130,21 +130,13 @@ T ContextVariable::Read(T invalid, F read) const {
 inline AComplex<double> ContextVariable::EvaluateSI() const {
   EvaluationScope scope(!EvaluationScope::IsOpen());
   if (m_evaluatedIn == EvaluationScope::Serial()) return m_evaluatedSI;
-  // Read() by hand: this is every variable's way in. Neither a cycle nor a refusal for want of room
-  // is kept: a use elsewhere meets its own.
-  const AComplex<double> invalid(kNaN, kNaN);
-  if (m_busy) {
-    ORVEX_ASSERT(!"output variable cycle");
-    return invalid;
-  }
-  ORVEX_ASSERT(IsActive());
-  if (!m_active) return invalid;
-  NestingScope nesting(m_height);
-  if (!nesting.Entered()) return invalid;
-  BusyScope busy(m_busy);
-  m_evaluatedSI = m_active->GetSIComplexValueInOpenScope();
-  m_evaluatedIn = EvaluationScope::Serial();
-  return m_evaluatedSI;
+  // Kept only when evaluated: neither a cycle nor a refusal for want of room is, so that a use
+  // elsewhere meets its own.
+  return Read(AComplex<double>(kNaN, kNaN), [this](const Value& v) {
+    m_evaluatedSI = v.GetSIComplexValueInOpenScope();
+    m_evaluatedIn = EvaluationScope::Serial();
+    return m_evaluatedSI;
+  });
 }
 
 double ContextVariable::GetValue() const { return GetComplexValue().real(); }
