@@ -768,3 +768,20 @@ TEST_F(OutputVariableMgrTest, ANameTheSolutionsOwnVariableTakesCountsNoDepthOfTh
   EXPECT_EQ(std::make_pair(24464, TooDeep(L"SolVar")), TakeMessage());
   EXPECT_EQ(391, users->GetNestingDepth()) << "given back after the refusal";
 }
+
+// An undo gives V0 back its text, not V1 the depth it had: a create over V1 counts V1 as it is now.
+TEST_F(OutputVariableMgrTest, ADepthThatAnUndoLeftBehindRefusesNothing) {
+  OutputVariable* v0 = Create(L"V0", L"Gain");
+  Create(L"V1", Nested(L"V0", 390));
+  VelmorCommand deeper;
+  OutputVariableDefParams edited(v0->GetID(), L"V0", Nested(L"Gain", 5));
+  ASSERT_TRUE(m_mgr.EditOutputVariable(edited, Dsd(), &deeper));
+  deeper.EndDo();
+  deeper.Undo();
+  ASSERT_EQ(AString(L"Gain"), v0->GetValueBaseText());
+
+  const OutputVariable* v2 = Create(L"V2", Nested(L"V1", 7));
+  ASSERT_NE(nullptr, v2);
+  EXPECT_EQ(400, v2->GetNestingDepth());
+  EXPECT_TRUE(Messages().Posted().empty());
+}
