@@ -19,7 +19,7 @@ def sections(text):
         command = part.split("\n", 1)[0]
         for name in ("MachineBench", "BlockTextBench", "ConcreteTraceDataBench", "SimValueCacheFilesBench",
                      "BlockReadBench", "LinearGrowthBench", "TracesByIDBench", "TraceNamingBench", "CompositePopulationBench", "OutputVariableChainBench",
-                     "statistics_vs_numpy", "import_vs_pandas"):
+                     "OutputVariableEditBench", "statistics_vs_numpy", "import_vs_pandas"):
             if name in command:
                 found[name] = part
     return found
@@ -113,6 +113,11 @@ def figures_of(text):
     for depth in ("20", "40"):
         grab(v, "ov_double_" + depth, r"^BM_DoublingChain/{}_median\s+{} ns".format(depth, NUMBER), oc)
         grab(v, "ov_single_" + depth, r"^BM_SingleUseChain/{}_median\s+{} ns".format(depth, NUMBER), oc)
+    oe = s.get("OutputVariableEditBench", "")
+    for case, key in (("BM_CreateOneByOne", "oe_create"), ("BM_CreateAndEditBeside", "oe_edit"),
+                      ("BM_ReadProject", "oe_read")):
+        for n in ("100", "1000"):
+            grab(v, key + "_" + n, r"^{}/{}_median\s+{} [mu]s".format(case, n, NUMBER), oe)
     for case, key in (("BM_ManyQuantitiesReadChecked", "c_many_checked"), ("BM_ManyQuantitiesRead", "c_many")):
         # Alternating rounds, each printed alone: their median.
         times = re.findall(r"^{}/\S+\s+{} ms".format(case, NUMBER), c, re.M)
@@ -229,6 +234,11 @@ def main(paths):
         row("output variables at depth " + depth, "doubling " + value_text(runs, "ov_double_" + depth, " ns", 0),
             "once " + value_text(runs, "ov_single_" + depth, " ns", 0),
             ratio_text(runs, "ov_double_" + depth, "ov_single_" + depth))
+    for key, label, unit, scale in (("oe_create", "output variables created one by one", " ms", 0.1),
+                                    ("oe_edit", "output variables: a create, two edits and a delete beside", " µs", 1.0),
+                                    ("oe_read", "output variables read", " ms", 0.1)):
+        row(label, "1 000: " + value_text(runs, key + "_1000", unit, 2), "100: " + value_text(runs, key + "_100", unit, 2),
+            ratio_text(runs, key + "_1000", key + "_100", scale))
     row("cache read of 1 000 quantities", "checked " + ms("c_many_checked", 0), "unchecked " + ms("c_many", 0),
         ratio_text(runs, "c_many_checked", "c_many"))
     row("statistics (rates)", ms("st_engine"), "numpy " + ms("st_numpy"), ratio_text(runs, "st_numpy", "st_engine"))

@@ -5,14 +5,15 @@
 # minutes on an idle 8-core machine (MachineBench about one of them), 7 on one busy with other
 # builds, which also spreads the figures.
 #   bench/run_figures.sh [row...]
-# Rows: blocktext tracedata cache blockread growth traces naming composite outputvars statistics import (default: all).
+# Rows: blocktext tracedata cache blockread growth traces naming composite outputvars outputvaredits statistics import
+# (default: all).
 # REP_JOBS sets the parallel jobs of the build (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build/release
 bin=$dir/bench
 jobs=${REP_JOBS:-$(nproc)}
-all=(blocktext tracedata cache blockread growth traces naming composite outputvars statistics import)
+all=(blocktext tracedata cache blockread growth traces naming composite outputvars outputvaredits statistics import)
 rows=("$@")
 [ ${#rows[@]} -gt 0 ] || rows=("${all[@]}")
 for row in "${rows[@]}"; do
@@ -24,8 +25,8 @@ mkdir -p "$dir"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREP_SANITIZE=OFF -DREP_BUILD_BENCH=ON >"$dir/figures.configure.log" 2>&1 ||
   { cat "$dir/figures.configure.log" >&2; exit 1; }
 cmake --build "$dir" -j "$jobs" --target BlockTextBench ConcreteTraceDataBench SimValueCacheFilesBench BlockReadBench \
-  LinearGrowthBench TracesByIDBench TraceNamingBench CompositePopulationBench OutputVariableChainBench FamilyStatisticsBench \
-  TracesImportBench >"$dir/figures.build.log" 2>&1 ||
+  LinearGrowthBench TracesByIDBench TraceNamingBench CompositePopulationBench OutputVariableChainBench OutputVariableEditBench \
+  FamilyStatisticsBench TracesImportBench >"$dir/figures.build.log" 2>&1 ||
   { cat "$dir/figures.build.log" >&2; exit 1; }
 cmake --build "$dir" -j "$jobs" --target MachineBench >>"$dir/figures.build.log" 2>&1 || { cat "$dir/figures.build.log" >&2; exit 1; }
 
@@ -59,6 +60,7 @@ row() {
     composite) run "$bin/CompositePopulationBench" --benchmark_filter='BM_CompositeTrace|BM_ThreePlainTraces' \
       --benchmark_repetitions=3 ;;
     outputvars) run "$bin/OutputVariableChainBench" --benchmark_repetitions=3 ;;
+    outputvaredits) run "$bin/OutputVariableEditBench" --benchmark_repetitions=3 ;;
     statistics) run bench/statistics_vs_numpy.sh "$bin/FamilyStatisticsBench" ;;
     import) run bench/import_vs_pandas.sh "$bin/TracesImportBench" ;;
   esac

@@ -1,6 +1,8 @@
 #include "quantities/OutputVariableMgr.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -77,12 +79,6 @@ bool IsStorableID(long id) { return id >= id::initialID && id::IsStorable(id); }
 
 void PostNoIDLeft(const AString& name) {
   PostOutputVariableMessage(kTextMessage, L"No ID is left for the output variable \"" + name + L"\".");
-}
-
-void PostNestsTooDeep(const AString& name) {
-  PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name + L"\" nests deeper than " +
-                                              std::to_wstring(ExpressionParser::kMaxNestingDepth) +
-                                              L" levels, counting the output variables that it uses.");
 }
 
 OutputVariableDefParams DefinitionOf(const OutputVariable& variable) {
@@ -315,37 +311,90 @@ bool OutputVariableMgr::SetDefinitionWithinCap(OutputVariable& variable, const O
                                                const DesignSolutionDefinition& dsd, const OutputVariable* replaced) {
   // Measured first: past the cap the expression does not parse, and would be refused unexplained.
   variable.SetValueBaseText(def.GetExpression(), variable.GetValueState());
-  if (!FitsNestingCap(variable, replaced)) return false;
-  if (SetVariableDefinition(variable, def, dsd)) return true;
-  OutputVariableNesting::Measure(HeldVariables());
-  return false;
-}
-
-std::vector<OutputVariable*> OutputVariableMgr::HeldVariables() const {
-  std::vector<OutputVariable*> held;
-  for (const auto& entry : m_variables) held.push_back(entry.second);
-  return held;
-}
-
-bool OutputVariableMgr::FitsNestingCap(OutputVariable& candidate, const OutputVariable* replaced) {
   std::vector<OutputVariable*> trial = HeldVariables();
   bool placed = false;
   for (OutputVariable*& v : trial)
     if (v == replaced) {
-      v = &candidate;
+      v = &variable;
       placed = true;
     }
-  if (!placed) trial.push_back(&candidate);
-  const std::vector<OutputVariable*> tooDeep = OutputVariableNesting::Measure(trial);
-  if (tooDeep.empty()) return true;
-  PostNestsTooDeep(tooDeep.front()->GetName());
-  // The trial changed the depths of the variables that would have used the candidate.
-  OutputVariableNesting::Measure(HeldVariables());
+  if (!placed) trial.push_back(&variable);
+  OutputVariableNesting nesting(trial, ShadowedBySolutions({dsd}));
+  const std::vector<OutputVariable*> tooDeep = nesting.MeasureAround(variable);
+  if (!tooDeep.empty())
+    PostNestsTooDeep(tooDeep.front()->GetName());
+  else if (SetVariableDefinition(variable, def, dsd))
+    return true;
+  // The variables that would have used it take back their depths.
+  nesting.RestoreDepths();
   return false;
 }
 
+void OutputVariableMgr::PostNestsTooDeep(const AString& name) {
+  PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name + L"\" nests deeper than " +
+                                              std::to_wstring(ExpressionParser::kMaxNestingDepth) +
+                                              L" levels, counting the output variables that it uses.");
+}
+
+bool OutputVariableMgr::FindTooDeepVariableOf(AString& name, const AString& expression,
+                                              const DesignSolutionDefinition& dsd) {
+  OutputVariable probe(AString{});
+  probe.SetValueBaseText(expression, ValueState());
+  std::vector<OutputVariable*> trial = HeldVariables();
+  trial.push_back(&probe);
+  OutputVariableNesting nesting(trial, ShadowedBySolutions({dsd}));
+  const std::vector<OutputVariable*> tooDeep = nesting.MeasureBelow(probe);
+  if (tooDeep.empty()) return false;
+  name = tooDeep.front()->GetName();
+  return true;
+}
+
+std::vector<OutputVariable*> OutputVariableMgr::HeldVariables() const {
+  std::vector<OutputVariable*> held;
+  held.reserve(m_variables.size());
+  for (const auto& entry : m_variables) held.push_back(entry.second);
+  return held;
+}
+
+std::function<bool(const AString&)> OutputVariableMgr::ShadowedBySolutions(
+    std::vector<DesignSolutionDefinition> definitions) const {
+  struct Asked {
+    std::vector<DesignSolutionDefinition> definitions;
+    std::vector<std::unique_ptr<ParserForSolution>> parsers;
+    std::map<AString, bool, AString::NoCaseLess> answers;
+  };
+  auto asked = std::make_shared<Asked>();
+  asked->parsers.resize(definitions.size());
+  asked->definitions = std::move(definitions);
+  return [this, asked](const AString& name) {
+    auto known = asked->answers.find(name);
+    if (known != asked->answers.end()) return known->second;
+    bool shadowed = m_solMgr && !asked->definitions.empty();
+    for (size_t i = 0; shadowed && i < asked->definitions.size(); ++i) {
+      const DesignSolutionDefinition& dsd = asked->definitions[i];
+      ISolutionForReports* solution = m_solMgr->GetSolution(dsd.GetSolutionID());
+      AString text;
+      // Most names no solution defines: no parser is made for them.
+      shadowed = solution && solution->GetOutputVariableExpression(text, name);
+      if (!shadowed) break;
+      std::unique_ptr<ParserForSolution>& parser = asked->parsers[i];
+      if (!parser)
+        parser = std::make_unique<ParserForSolution>(m_solMgr, const_cast<OutputVariableMgr*>(this), m_infoServer, dsd);
+      shadowed = *parser && (*parser)->IsSolutionOutputVariable(name);
+    }
+    asked->answers.emplace(name, shadowed);
+    return shadowed;
+  };
+}
+
 bool OutputVariableMgr::DropTooDeep(const std::set<long>& heldBefore) {
-  const std::vector<OutputVariable*> tooDeep = OutputVariableNesting::Measure(HeldVariables());
+  std::vector<DesignSolutionDefinition> definitions;
+  if (m_solMgr) m_solMgr->GetDesignSolutionDefinitions(definitions);
+  OutputVariableNesting nesting(HeldVariables(), ShadowedBySolutions(std::move(definitions)));
+  const std::vector<OutputVariable*> tooDeep = nesting.MeasureAll();
+  // Found from the same uses; a variable past the cap is on no cycle, as none of them is counted.
+  m_readOnCycles.clear();
+  for (const OutputVariable* v : nesting.OnCycles()) m_readOnCycles.insert(v->GetID());
   bool dropped = false;
   for (OutputVariable* v : tooDeep) {
     // One held before the read may be in use: it stays, and evaluating it stops at the cap.
@@ -607,17 +656,24 @@ bool OutputVariableMgr::WriteOutputVariables(io::CBlock& parent, const OutputVar
 }
 
 io::ReadError OutputVariableMgr::ReadOutputVariables(const io::CBlock& parent) {
+  std::set<long> heldBefore;
+  for (const auto& entry : m_variables) heldBefore.insert(entry.first);
   const io::CBlock* found = parent.FindBlock(kOutputVariablesBlock);
-  if (!found) return io::kNoError;
-  const io::CBlock& sub = *found;
+  io::ReadError result = found ? ReadVariablesOf(*found) : io::kNoError;
+  if (!DropTooDeep(heldBefore) && result == io::kNoError) result = io::kConversionFailed;
+  return result;
+}
+
+io::ReadError OutputVariableMgr::ReadVariablesOf(const io::CBlock& sub) {
   io::ReadError result = io::kNoError;
   const auto fail = [&result] {
     if (result == io::kNoError) result = io::kConversionFailed;
   };
   std::set<long> readIDs;
   std::set<AString, AString::NoCaseLess> readNames;
-  std::set<long> heldBefore;
-  for (const auto& entry : m_variables) heldBefore.insert(entry.first);
+  // The held names, looked up once each: a file may hold many variables.
+  std::map<AString, long, AString::NoCaseLess> heldNames;
+  for (const auto& entry : m_variables) heldNames.emplace(entry.second->GetName(), entry.first);
   for (size_t i = 0; i < sub.GetNumItems(); ++i) {
     const io::CBlock_func* item = sub.GetItemKind(i) == io::CBlock::kFunc ? sub.GetFunc(i) : nullptr;
     if (!item) {
@@ -630,7 +686,8 @@ io::ReadError OutputVariableMgr::ReadOutputVariables(const io::CBlock& parent) {
       fail();
       continue;
     }
-    if (!readNames.insert(read->GetName()).second || IsNameHeldUnderAnotherID(*read)) {
+    auto sameName = heldNames.find(read->GetName());
+    if (!readNames.insert(read->GetName()).second || (sameName != heldNames.end() && sameName->second != read->GetID())) {
       PostOutputVariableMessage(kTextMessage, L"The output variable \"" + read->GetName() +
                                                   L"\" is left out: a variable of that name was read before it.");
       continue;
@@ -638,29 +695,26 @@ io::ReadError OutputVariableMgr::ReadOutputVariables(const io::CBlock& parent) {
     OutputVariable* held = GetOutputVariable(read->GetID());
     if (held) {
       // Parsers and undo records may point at the held object: it takes the content.
+      auto oldName = heldNames.find(held->GetName());
+      if (oldName != heldNames.end() && oldName->second == held->GetID()) heldNames.erase(oldName);
       held->SetName(read->GetName());
       held->SetValueBaseText(read->GetValueBaseText(), read->GetValueState());
+      heldNames.emplace(held->GetName(), held->GetID());
       continue;
     }
+    heldNames.emplace(read->GetName(), read->GetID());
     m_variables[read->GetID()] = read.get();
     read.release();
   }
-  if (!DropTooDeep(heldBefore)) fail();
   return result;
 }
 
-bool OutputVariableMgr::IsNameHeldUnderAnotherID(const OutputVariable& read) const {
-  const OutputVariable* same = FindOutputVariable(read.GetName());
-  return same && same->GetID() != read.GetID();
-}
-
 void OutputVariableMgr::TellOfReadVariables(const std::vector<long>& ids) const {
-  const std::set<const OutputVariable*> onCycles = OutputVariableNesting::OnCycles(HeldVariables());
   for (long id : ids) {
     const OutputVariable* variable = GetOutputVariable(id);
     if (!variable) continue;
     const AString& name = variable->GetName();
-    if (onCycles.count(variable) != 0)
+    if (m_readOnCycles.count(id) != 0)
       PostOutputVariableMessage(kTextMessage, L"The output variable \"" + name +
                                                   L"\" refers to itself, directly or through other output "
                                                   L"variables: it has no values.");

@@ -1,6 +1,7 @@
 // The project's user output variables: lookups, checked creation and edits with undo, evaluation and the block "OutputVariables".
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -58,6 +59,13 @@ public:
   void GetOutputVariableIDs(std::vector<long>& out, const DesignSolutionDefinition* dsd) const override;
   void GetOutputVariableNames(std::vector<AString>& out, const DesignSolutionDefinition* dsd) const override;
 
+  // Names the first of the variables that `expression` uses, directly or through others, and that
+  // nests past the cap, as the solution's parser reads the names; false, with `name` untouched,
+  // when none does.
+  bool FindTooDeepVariableOf(AString& name, const AString& expression, const DesignSolutionDefinition& dsd);
+  // Tells that a variable nests past the cap.
+  static void PostNestsTooDeep(const AString& name);
+
   // Block object
   AString GetBlockName() const override;
 
@@ -69,7 +77,8 @@ public:
   static bool WriteOutputVariables(io::CBlock& parent, const OutputVariableMap& variables);
   // Every readable variable of the sub-block; 1 when some item could not be read.
   io::ReadError ReadOutputVariables(const io::CBlock& parent);
-  // Tells the user of each variable of the IDs that refers to itself or has a quantity's name.
+  // Tells the user of each variable of the IDs that refers to itself (as the last read found) or
+  // has a quantity's name.
   void TellOfReadVariables(const std::vector<long>& ids) const;
   // Writes every variable of this manager (the copy of reports writes only those it carries).
   bool WriteAllOutputVariables(io::CBlock& parent) const { return WriteOutputVariables(parent, m_variables); }
@@ -98,7 +107,8 @@ private:
   // The solution of the first design solution that has a quantity of the name (or, when asked,
   // defines an output variable of it).
   bool FindSolutionNaming(AString& solutionName, const AString& name, bool alsoSolutionVariables) const;
-  bool IsNameHeldUnderAnotherID(const OutputVariable& read) const;
+  // The items of the sub-block, before their nesting is measured.
+  io::ReadError ReadVariablesOf(const io::CBlock& sub);
   void RemoveVariablesDefinedIn(const OutputVariableMgr& target);
   // Drops, after an assertion, each variable whose name the target holds with another type: a
   // paste must not add a second variable of a name the target holds.
@@ -111,11 +121,11 @@ private:
   // SetVariableDefinition for a variable that is added, or that takes the place of `replaced`.
   bool SetDefinitionWithinCap(OutputVariable& variable, const OutputVariableDefParams& def,
                               const DesignSolutionDefinition& dsd, const OutputVariable* replaced);
-  // Whether the variables, with `candidate` added or in place of `replaced`, all nest within the
-  // cap; if not, a message names the first that would not.
-  bool FitsNestingCap(OutputVariable& candidate, const OutputVariable* replaced);
-  // Removes the variables that a read brought and that nest past the cap, with a message; false
-  // when there were any.
+  // Whether a name is one that each of the design solutions' parsers reads as the solution's own
+  // output variable, not the user's; none when none is given.
+  std::function<bool(const AString&)> ShadowedBySolutions(std::vector<DesignSolutionDefinition> definitions) const;
+  // Removes the variables that a read brought and that nest past the cap, with a message, and
+  // notes those on cycles; false when any was removed.
   bool DropTooDeep(const std::set<long>& heldBefore);
   // New IDs must exceed every ID held.
   void AdvanceIDServerPastHeld();
@@ -124,6 +134,7 @@ private:
   SimValueInfoServer* m_infoServer;    // owned; may be null
   ISolutionManagerForReports* m_solMgr;  // the host's, not owned
   VelmorIDServer m_idServer;           // every new output-variable ID
+  std::set<long> m_readOnCycles;       // the variables that referred to themselves at the last read
 };
 
 // The command's output-variable info, made and registered under 26 with the sub-type of this

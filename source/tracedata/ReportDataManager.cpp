@@ -5,6 +5,7 @@
 #include "update/CentUpdUtils.h"
 #include "tracedata/CompositeTraceData.h"
 #include "reports/GravikUtils.h"
+#include "quantities/OutputVariableMgr.h"
 #include "tracedata/ReportDataManagerLink.h"
 #include "reports/ReportDefinition.h"
 #include "quantities/ScopedProfiler.h"
@@ -146,8 +147,10 @@ void ReportDataManager::GetCentralizedUpdateObjectsForGivenTraces(std::vector<IC
       // Values computed for an earlier version of the definition may read what the definition no
       // longer names: fresh data shows none.
       auto held = m_traceData.find(id);
-      if (held != m_traceData.end() && held->second && held->second->GetTraceDefVersionID() != td->GetVersionID())
+      if (held != m_traceData.end() && held->second && held->second->GetTraceDefVersionID() != td->GetVersionID()) {
         DeleteTraceData(id);
+        TellTooDeepVariables(*td);
+      }
       continue;
     }
     const long ppVersionID = GetVersionIDForPostprocessing(m_mgr->GetISolutionManagerForReports(),
@@ -184,6 +187,21 @@ void ReportDataManager::GetCentralizedUpdateObjectsForGivenTraces(std::vector<IC
       }
       delete fresh;
     }
+  }
+}
+
+void ReportDataManager::TellTooDeepVariables(const TraceDefinition& td) const {
+  // The checks that found the definition invalid keep their messages to themselves: an undo or a
+  // redo of another command can take a variable past the cap, and the trace would go blank untold.
+  auto* variables = dynamic_cast<OutputVariableMgr*>(m_mgr->GetIOutputVariableMgrForEdit());
+  if (!variables) return;
+  std::vector<AString> expressions;
+  td.GetTraceExpressions(expressions);
+  for (const AString& expression : expressions) {
+    AString name;
+    if (!variables->FindTooDeepVariableOf(name, expression, td.GetDesignSolutionDefinition())) continue;
+    OutputVariableMgr::PostNestsTooDeep(name);
+    return;
   }
 }
 

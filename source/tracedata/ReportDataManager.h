@@ -18,6 +18,7 @@ class DesignSolutionDefinition;
 namespace rep {
 
 class ReportManager;
+class TraceDefinition;
 
 class ReportDataManager : public IReportDataManager {
 public:
@@ -65,6 +66,8 @@ private:
   void MarkMatchingData(long designID, long solutionID,
                         const std::function<bool(const AbstractDynamicTraceData&, const DesignSolutionDefinition&)>& matches);
   ISolutionForReports* SolutionOf(long solutionID) const;
+  // Tells of the first output variable that the trace's expressions reach and that nests past the cap.
+  void TellTooDeepVariables(const TraceDefinition& td) const;
   bool CheckTraceDataConsistency(long traceDefID, const std::map<long, std::set<AString, AString::NoCaseLess>>& names,
                                  const std::set<AString>& given) const;
   bool MatchesNewSolution(const DesignSolutionDefinition& dsd, long dataVersionID, long designID, long solutionID,

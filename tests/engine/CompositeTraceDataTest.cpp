@@ -21,6 +21,7 @@
 #include "tracedata/TraceData.h"
 #include "orvex/centupd/CentralizedUpdateUtility.h"
 #include "orvex/centupd/RecordingProgressMonitor.h"
+#include "orvex/core/MessageLog.h"
 #include "orvex/core/VelmorCommand.h"
 #include "orvex/io/Block.h"
 #include "refhost/RecordingPasteListener.h"
@@ -681,4 +682,51 @@ TEST_F(CompositeTraceDataTest, ADigitalOutputVariableOfTheSolutionHasValues) {
   auto shown = [&](size_t i) { return Shown(DataManager().GetITraceData(ids[i])); };
   EXPECT_EQ(shown(2), shown(0));
   EXPECT_EQ("1: 22 24 26 42 44 46", shown(1));
+}
+
+namespace {
+
+AString Parenthesised(const AString& inner, int pairs) {
+  return AString(std::wstring(pairs, L'(')) + inner + AString(std::wstring(pairs, L')'));
+}
+
+}  // namespace
+
+// Each command fits alone; redone after the other, W's edit makes V nest past the cap.
+TEST_F(CompositeTraceDataTest, ATraceThatARedoTakesPastTheCapIsTold) {
+  VelmorCommand create;
+  OutputVariableDefParams w(id::invalidID, L"W", L"A");
+  ASSERT_TRUE(m_user.CreateOutputVariable(w, Dsd(), &create));
+  OutputVariableDefParams v(id::invalidID, L"V", Parenthesised(L"W", 390));
+  ASSERT_TRUE(m_user.CreateOutputVariable(v, Dsd(), &create));
+  create.EndDo();
+  const long wID = m_user.FindOutputVariable(L"W")->GetID();
+  const long vID = m_user.FindOutputVariable(L"V")->GetID();
+  const std::vector<long> ids = AddTraces({{L"V"}});
+  Update();
+  EXPECT_EQ("1: 11 12 13 21 22 23", Shown(DataManager().GetITraceData(ids[0])));
+
+  VelmorCommand deeperW;
+  OutputVariableDefParams w5(wID, L"W", Parenthesised(L"A", 5));
+  ASSERT_TRUE(m_user.EditOutputVariable(w5, Dsd(), &deeperW));
+  deeperW.EndDo();
+  deeperW.Undo();
+  Mgr().UpdateReportsOnCommand(&deeperW);
+  VelmorCommand deeperV;
+  OutputVariableDefParams v397(vID, L"V", Parenthesised(L"W", 397));
+  ASSERT_TRUE(m_user.EditOutputVariable(v397, Dsd(), &deeperV));
+  deeperV.EndDo();
+  Mgr().UpdateReportsOnCommand(&deeperV);
+  Update();
+  orvex::test::Messages().Clear();
+  deeperW.Redo();
+  Mgr().UpdateReportsOnCommand(&deeperW);
+  Update();
+  EXPECT_EQ("no data", Shown(DataManager().GetITraceData(ids[0])));
+  const AString told = L"The output variable \"V\" nests deeper than 400 levels, counting the output variables that it uses.";
+  bool found = false;
+  for (const VelmorMessage& delivered : orvex::test::Messages().Delivered())
+    if (!delivered.GetArgs().empty() && delivered.GetArgs()[0] == told) found = true;
+  EXPECT_TRUE(found) << "the trace shows nothing, and says why";
+  orvex::test::Messages().Clear();
 }

@@ -667,3 +667,121 @@ TEST_F(OutputVariableMgrTest, AReadDropsTheVariablesThatNestTooDeep) {
   for (const OutputVariable* v : all) names.push_back(v->GetName());
   EXPECT_EQ((std::vector<AString>{L"V0", L"V1", L"Other"}), names);
 }
+
+namespace {
+
+// The variables of a read of `variables`, each (name, text), by name.
+std::vector<AString> NamesAfterRead(refhost::ReferenceSolutionManager& solutions,
+                                    const std::vector<std::pair<AString, AString>>& variables) {
+  rep::OutputVariableMgr written(&solutions);
+  for (const auto& [name, text] : variables) {
+    auto* v = new OutputVariable(name);
+    v->SetValueBaseText(text, ValueState(1, 15, 1));
+    EXPECT_TRUE(written.ChangeOutputVariableID(v));
+  }
+  io::CBlock block(L"Project");
+  written.DoDataExchange(block, false);
+  rep::OutputVariableMgr read(&solutions);
+  read.DoDataExchange(block, true);
+  std::vector<OutputVariable*> all;
+  read.GetOutputVariables(all, nullptr);
+  std::vector<AString> names;
+  for (const OutputVariable* v : all) names.push_back(v->GetName());
+  return names;
+}
+
+}  // namespace
+
+// One expression nests at most 400 levels, counted through the variables it uses: reached by
+// parentheses around a variable, or by a variable's own depth under a bare leaf.
+TEST_F(OutputVariableMgrTest, TheCapTakesFourHundredLevelsAndRefusesOneMore) {
+  struct Case {
+    AString used, user;
+    bool taken;
+  };
+  const Case cases[] = {
+      {L"Gain", Nested(L"U", 398), true},
+      {L"Gain", Nested(L"U", 399), false},
+      {Nested(L"Gain", 397), L"U*2", true},
+      {Nested(L"Gain", 398), L"U*2", false},
+      {Nested(L"Gain", 398), L"U", true},
+      {Nested(L"Gain", 399), L"U", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user.ToUtf8().substr(0, 8) + " over " + c.used.ToUtf8().substr(0, 8));
+    refhost::ReferenceSolutionManager solutions;
+    solutions.AddSolution(10, L"Run1").AddQuantity(L"Gain", ValueState(1, 15, 1));
+    solutions.AddDesignSolutionDefinition(Dsd());
+    rep::OutputVariableMgr mgr(&solutions);
+    VelmorCommand cmd;
+    OutputVariableDefParams used(id::invalidID, L"U", c.used);
+    ASSERT_TRUE(mgr.CreateOutputVariable(used, Dsd(), &cmd));
+    OutputVariableDefParams user(id::invalidID, L"W", c.user);
+    EXPECT_EQ(c.taken, mgr.CreateOutputVariable(user, Dsd(), &cmd));
+    if (c.taken) {
+      const OutputVariable* w = mgr.FindOutputVariable(L"W");
+      ASSERT_NE(nullptr, w);
+      EXPECT_EQ(400, w->GetNestingDepth());
+      EXPECT_TRUE(Messages().Posted().empty());
+    } else {
+      EXPECT_EQ(std::make_pair(24464, TooDeep(L"W")), TakeMessage());
+    }
+
+    // An edit to the same text, and a read of it.
+    OutputVariableDefParams shallow(mgr.FindOutputVariable(L"U")->GetID(), L"U", L"Gain");
+    ASSERT_TRUE(mgr.EditOutputVariable(shallow, Dsd(), &cmd));
+    OutputVariableDefParams back(mgr.FindOutputVariable(L"U")->GetID(), L"U", c.used);
+    if (const OutputVariable* w = mgr.FindOutputVariable(L"W")) {
+      OutputVariableDefParams again(w->GetID(), L"W", c.user);
+      EXPECT_TRUE(mgr.EditOutputVariable(again, Dsd(), &cmd));
+      EXPECT_TRUE(mgr.EditOutputVariable(back, Dsd(), &cmd));
+    } else if (c.user[0] != L'(') {
+      EXPECT_TRUE(mgr.CreateOutputVariable(user, Dsd(), &cmd)) << "W nests little over the shallow U";
+      EXPECT_FALSE(mgr.EditOutputVariable(back, Dsd(), &cmd));
+      EXPECT_EQ(std::make_pair(24464, TooDeep(L"W")), TakeMessage());
+    }
+    const std::vector<AString> read = NamesAfterRead(solutions, {{L"U", c.used}, {L"W", c.user}});
+    EXPECT_EQ(c.taken ? 2u : 1u, read.size());
+    if (!c.taken) {
+      EXPECT_EQ(std::make_pair(24464, TooDeep(L"W")), TakeMessage());
+    }
+    EXPECT_TRUE(Messages().Posted().empty());
+  }
+}
+
+// The solution defines SolVar: its parser reads that one, however deep the user's SolVar nests.
+TEST_F(OutputVariableMgrTest, ANameTheSolutionsOwnVariableTakesCountsNoDepthOfTheUsersVariable) {
+  OutputVariable* base = Create(L"Base", L"Gain");
+  OutputVariable* users = Adopt(L"SolVar", Nested(L"Base", 389));
+  OutputVariableDefParams same(base->GetID(), L"Base", L"Gain");
+  VelmorCommand cmd;
+  ASSERT_TRUE(m_mgr.EditOutputVariable(same, Dsd(), &cmd));
+  ASSERT_EQ(391, users->GetNestingDepth());
+  const OutputVariable* v = Create(L"V", Nested(L"SolVar", 20));
+  ASSERT_NE(nullptr, v);
+  EXPECT_TRUE(Messages().Posted().empty());
+  EXPECT_LT(v->GetNestingDepth(), 30);
+
+  // Base grows past what the user's SolVar could take; V does not read it.
+  OutputVariableDefParams deeper(base->GetID(), L"Base", Nested(L"Gain", 20));
+  EXPECT_FALSE(m_mgr.EditOutputVariable(deeper, Dsd(), &cmd)) << "the user's SolVar would nest too deep";
+  EXPECT_EQ(std::make_pair(24464, TooDeep(L"SolVar")), TakeMessage());
+  EXPECT_EQ(391, users->GetNestingDepth()) << "given back after the refusal";
+}
+
+// An undo gives V0 back its text, not V1 the depth it had: a create over V1 counts V1 as it is now.
+TEST_F(OutputVariableMgrTest, ADepthThatAnUndoLeftBehindRefusesNothing) {
+  OutputVariable* v0 = Create(L"V0", L"Gain");
+  Create(L"V1", Nested(L"V0", 390));
+  VelmorCommand deeper;
+  OutputVariableDefParams edited(v0->GetID(), L"V0", Nested(L"Gain", 5));
+  ASSERT_TRUE(m_mgr.EditOutputVariable(edited, Dsd(), &deeper));
+  deeper.EndDo();
+  deeper.Undo();
+  ASSERT_EQ(AString(L"Gain"), v0->GetValueBaseText());
+
+  const OutputVariable* v2 = Create(L"V2", Nested(L"V1", 7));
+  ASSERT_NE(nullptr, v2);
+  EXPECT_EQ(400, v2->GetNestingDepth());
+  EXPECT_TRUE(Messages().Posted().empty());
+}

@@ -842,6 +842,16 @@ TEST_F(ReportCopyPasteTest, ReadsKeepOneVariablePerNameAndTellOfOddOnes) {
        {L"The output variable \"Gain\" is not pasted: the solution \"Other\" has a quantity or an output variable "
         L"of that name, which stands for it."},
        "a quantity's name"},
+      {{{L"V", L"Solved+1"}, {L"Solved", L"V*2"}},
+       {L"V", L"Solved"}, {},
+       {L"V"},
+       {L"The output variable \"Solved\" is not pasted: the solution \"Other\" has a quantity or an output variable "
+        L"of that name, which stands for it."},
+       "a name that the solution's own output variable takes: V reads that one, and no cycle is closed"},
+      {{{L"A", L"B+"}, {L"B", L"A*2"}},
+       {L"A", L"B"}, {L"The output variable \"A" + itself, L"The output variable \"B" + itself},
+       {L"A", L"B"}, {L"The output variable \"A" + itself, L"The output variable \"B" + itself},
+       "a cycle through a text that does not parse"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -865,7 +875,7 @@ TEST_F(ReportCopyPasteTest, ReadsKeepOneVariablePerNameAndTellOfOddOnes) {
     {
       SCOPED_TRACE("from a project");
       reptest::PasteDesign b(2, 200);
-      b.AddSolution(20, L"Other", {1, 2});
+      b.AddSolution(20, L"Other", {1, 2}).AddOutputVariable(L"Solved", L"Gain*3");
       b.solutions.AddDesignSolutionDefinition(b.Dsd(20));
       Messages().Clear();
       io::CBlock project(L"Project");
@@ -880,7 +890,7 @@ TEST_F(ReportCopyPasteTest, ReadsKeepOneVariablePerNameAndTellOfOddOnes) {
     {
       SCOPED_TRACE("from a clipboard");
       reptest::PasteDesign b(2, 200);
-      b.AddSolution(20, L"Other", {1, 2});
+      b.AddSolution(20, L"Other", {1, 2}).AddOutputVariable(L"Solved", L"Gain*3");
       b.solutions.AddDesignSolutionDefinition(b.Dsd(20));
       Messages().Clear();
       io::CBlock all(L"AllTracesInterpreter");

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RepTest.h"
@@ -303,4 +304,29 @@ TEST(ContextVariable, NothingRecursesPastTheCapWhatEverTheOrderOfActivation) {
   std::vector<ContextVariable*> listed;
   inactive.GetOutputVariables(listed);
   EXPECT_GT(listed.size(), 0u);
+}
+
+// Activated last first, neither parse knows the other's depth: evaluating stops where the two
+// texts together nest past 400 levels, and not before.
+TEST(ContextVariable, EvaluationTakesFourHundredLevelsThroughVariablesAndNoMore) {
+  for (const auto& [inner, outer, evaluates] : {std::make_tuple(199, 199, true), std::make_tuple(200, 199, false)}) {
+    SCOPED_TRACE(inner + outer + 2);
+    Parser p;
+    p.SetNumber(p.AddQuantity(L"Q"), AComplex<double>(3.0, 0.0));
+    std::vector<std::unique_ptr<ContextVariable>> chain;
+    chain.push_back(std::make_unique<ContextVariable>(MakeVariable(L"U", Nested(L"Q", inner).c_str())));
+    chain.push_back(std::make_unique<ContextVariable>(MakeVariable(L"W", Nested(L"U", outer).c_str())));
+    for (auto& v : chain) p.AddOutputVariable(v.get());
+    ASSERT_TRUE(chain[1]->Activate(&p, nullptr));
+    ASSERT_TRUE(chain[0]->Activate(&p, nullptr));
+    InstalledParserScope installed(&p);
+    const double value = chain[1]->GetValue();
+    if (evaluates)
+      EXPECT_EQ(3.0, value);
+    else
+      EXPECT_TRUE(std::isnan(value)) << value;
+    EXPECT_EQ(3.0, chain[0]->GetValue());
+    chain[1]->Deactivate();
+    chain[0]->Deactivate();
+  }
 }

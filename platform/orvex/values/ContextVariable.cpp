@@ -24,9 +24,6 @@ private:
   bool& m_flag;
 };
 
-int g_openScopes = 0;
-unsigned long g_scopeSerial = 0;  // names the outermost open scope
-
 // The depth still open to the variables that are evaluated or walked now: a variable's expression
 // recurses into those of the variables it uses, so the cap of one tree holds along the chain.
 int g_room = ExpressionParser::kMaxNestingDepth;
@@ -47,11 +44,8 @@ private:
 
 }  // namespace
 
-ContextVariable::EvaluationScope::EvaluationScope() {
-  if (g_openScopes++ == 0) ++g_scopeSerial;
-}
-
-ContextVariable::EvaluationScope::~EvaluationScope() { --g_openScopes; }
+int ContextVariable::EvaluationScope::s_open = 0;
+unsigned long ContextVariable::EvaluationScope::s_serial = 0;
 
 ContextVariable::ContextVariable(const AString& name) : m_name(name) {}
 
@@ -120,7 +114,7 @@ val::ParameterType ContextVariable::GetParameterType() const {
 }
 
 template <class T, class F>
-T ContextVariable::Read(T invalid, F read) const {
+inline T ContextVariable::Read(T invalid, F read) const {
   if (m_busy) {
     ORVEX_ASSERT(!"output variable cycle");
     return invalid;
@@ -133,18 +127,16 @@ T ContextVariable::Read(T invalid, F read) const {
   return read(*m_active);
 }
 
-AComplex<double> ContextVariable::EvaluateSI() const {
-  EvaluationScope scope;
-  if (m_evaluatedIn == g_scopeSerial) return m_evaluatedSI;
-  // Neither a cycle nor a refusal for want of room is kept: a use elsewhere meets its own.
-  const bool keep = !m_busy && m_height <= g_room;
-  const AComplex<double> si =
-      Read(AComplex<double>(kNaN, kNaN), [](const Value& v) { return v.GetSIComplexValue(); });
-  if (keep) {
-    m_evaluatedSI = si;
-    m_evaluatedIn = g_scopeSerial;
-  }
-  return si;
+inline AComplex<double> ContextVariable::EvaluateSI() const {
+  EvaluationScope scope(!EvaluationScope::IsOpen());
+  if (m_evaluatedIn == EvaluationScope::Serial()) return m_evaluatedSI;
+  // Kept only when evaluated: neither a cycle nor a refusal for want of room is, so that a use
+  // elsewhere meets its own.
+  return Read(AComplex<double>(kNaN, kNaN), [this](const Value& v) {
+    m_evaluatedSI = v.GetSIComplexValueInOpenScope();
+    m_evaluatedIn = EvaluationScope::Serial();
+    return m_evaluatedSI;
+  });
 }
 
 double ContextVariable::GetValue() const { return GetComplexValue().real(); }

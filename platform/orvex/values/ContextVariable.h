@@ -19,12 +19,25 @@ public:
   // While the outermost of these lives, each variable evaluates its expression once and answers
   // that value to every use: one evaluation stays at one point, and a variable used twice by each
   // of a chain of variables would otherwise be evaluated twice as often at every link.
+  // Costs a test where nothing is opened: a value that reads no variable opens none.
   class ORVEX_API EvaluationScope {
   public:
-    EvaluationScope();
-    ~EvaluationScope();
+    explicit EvaluationScope(bool open = true) : m_open(open) {
+      if (m_open && s_open++ == 0) ++s_serial;
+    }
+    ~EvaluationScope() {
+      if (m_open) --s_open;
+    }
     EvaluationScope(const EvaluationScope&) = delete;
     EvaluationScope& operator=(const EvaluationScope&) = delete;
+    // Names the outermost scope open now.
+    static unsigned long Serial() { return s_serial; }
+    static bool IsOpen() { return s_open != 0; }
+
+  private:
+    bool m_open;
+    static int s_open;
+    static unsigned long s_serial;
   };
 
   explicit ContextVariable(const AString& name);

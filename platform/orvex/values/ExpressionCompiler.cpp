@@ -192,6 +192,8 @@ public:
 
   // The root stays held by this compiler until it is destroyed.
   bool Run(Units::FullUnitType units, ValueBase*& root, val::ParameterType& type, int& depth, int& height);
+  // Whether a name resolved to an output variable.
+  bool ReadsVariables() const { return m_readsVariables; }
 
 private:
   Token Peek() {
@@ -233,6 +235,7 @@ private:
   const AString& m_text;
   exprscan::Scanner m_scan;
   const std::vector<IValueParser*>* m_listed;  // validation: names and datasets from these
+  bool m_readsVariables = false;
   BuildHolder m_holder;
   int m_nesting = 0;  // recursion depth of the parse itself
 };
@@ -482,7 +485,10 @@ bool Compiler::ParsePrimary(Item& out) {
 // An output variable's leaf stands for its whole expression, which evaluating and walking it recurse into.
 bool Compiler::ResolveName(const AString& name, Item& out) {
   if (!ResolveNameLeaf(name, out)) return false;
-  if (const auto* variable = dynamic_cast<const ContextVariable*>(out.vb)) out.depth = 1 + variable->GetNestingDepth();
+  if (const auto* variable = dynamic_cast<const ContextVariable*>(out.vb)) {
+    out.depth = 1 + variable->GetNestingDepth();
+    m_readsVariables = true;
+  }
   return out.depth <= kMaxDepth;
 }
 
@@ -640,5 +646,6 @@ bool ExpressionCompiler::Compile(const AString& text, Units::FullUnitType units,
   out.m_type = type;
   out.m_depth = depth;
   out.m_height = height;
+  out.m_readsVariables = c.ReadsVariables();
   return true;
 }

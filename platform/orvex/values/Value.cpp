@@ -69,6 +69,7 @@ Value::Value(const AString& text, Units::FullUnitType units) : m_units(units) { 
 
 Value::Value(const Value& other)
     : SingleVisitReceiver(), m_type(other.m_type), m_depth(other.m_depth), m_height(other.m_height),
+      m_readsVariables(other.m_readsVariables),
       m_units(other.m_units), m_text(other.m_text),
       m_fromText(other.m_fromText), m_valid(other.m_valid) {
   if (other.m_root) Attach(other.m_root);
@@ -84,6 +85,7 @@ Value& Value::operator=(const Value& other) {
   m_type = other.m_type;
   m_depth = other.m_depth;
   m_height = other.m_height;
+  m_readsVariables = other.m_readsVariables;
   m_units = other.m_units;
   m_text = other.m_text;
   m_fromText = other.m_fromText;
@@ -99,6 +101,7 @@ Value& Value::operator=(double numberInUnits) {
   m_type = val::kDoubleParam;
   m_depth = 1;
   m_height = 1;
+  m_readsVariables = false;
   m_text.clear();
   m_fromText = false;
   m_valid = true;
@@ -127,6 +130,7 @@ bool Value::SetValueText(const AString& text, Units::FullUnitType units) {
   m_type = val::kNoParam;
   m_depth = 1;
   m_height = 1;
+  m_readsVariables = false;
   m_valid = false;
   return false;
 }
@@ -146,6 +150,7 @@ bool Value::SetStringValueText(const AString& text) {
   m_type = val::kStringParam;
   m_depth = 1;
   m_height = 1;
+  m_readsVariables = false;
   m_text = text;
   m_fromText = true;
   m_valid = true;
@@ -160,6 +165,7 @@ void Value::SetValueBase(ValueBase* root) {
   m_type = root ? root->GetParameterType() : val::kNoParam;
   m_depth = 1;
   m_height = 1;
+  m_readsVariables = false;
   if (root) Attach(root);
 }
 
@@ -169,6 +175,7 @@ void Value::Clear() {
   m_type = val::kNoParam;
   m_depth = 1;
   m_height = 1;
+  m_readsVariables = false;
   m_fromText = false;
   m_valid = false;
 }
@@ -191,7 +198,7 @@ ValueState Value::GetValueState() const {
 }
 
 double Value::GetValue() const {
-  ContextVariable::EvaluationScope once;
+  ContextVariable::EvaluationScope once(m_readsVariables);
   if (!m_root) return kNaN;
   if (m_node) return Units::ConvertFromSI(m_node->EvalSI(), GetUnits());
   switch (ElementType(m_type)) {
@@ -239,7 +246,7 @@ bool GetValueColumn(const Value& v, IValueColumnSource& leaves, size_t n, std::v
 }
 
 AComplex<double> Value::GetComplexValue() const {
-  ContextVariable::EvaluationScope once;
+  ContextVariable::EvaluationScope once(m_readsVariables);
   if (!m_root) return AComplex<double>(kNaN, kNaN);
   if (m_node) return ConvertComplex(m_node->EvalComplexSI(), Units::kNoUnit, GetUnits());
   if (ElementType(m_type) == val::kComplexParam)
@@ -248,21 +255,25 @@ AComplex<double> Value::GetComplexValue() const {
 }
 
 double Value::GetSIValue() const {
-  ContextVariable::EvaluationScope once;
+  ContextVariable::EvaluationScope once(m_readsVariables);
   if (!m_root) return kNaN;
   if (m_node) return m_node->EvalSI();
   return Units::ConvertToSI(GetValue(), GetUnits());
 }
 
 AComplex<double> Value::GetSIComplexValue() const {
-  ContextVariable::EvaluationScope once;
+  ContextVariable::EvaluationScope once(m_readsVariables);
+  return GetSIComplexValueInOpenScope();
+}
+
+AComplex<double> Value::GetSIComplexValueInOpenScope() const {
   if (!m_root) return AComplex<double>(kNaN, kNaN);
   if (m_node) return m_node->EvalComplexSI();
   return ConvertComplex(GetComplexValue(), GetUnits(), Units::kNoUnit);
 }
 
 int Value::GetIntValue() const {
-  ContextVariable::EvaluationScope once;
+  ContextVariable::EvaluationScope once(m_readsVariables);
   if (!m_root) return IntValue::kInvalidValue;
   switch (m_type) {
     case val::kIntParam: return m_root->GetIntValue();
@@ -276,7 +287,7 @@ int Value::GetIntValue() const {
 }
 
 char Value::GetCharValue() const {
-  ContextVariable::EvaluationScope once;
+  ContextVariable::EvaluationScope once(m_readsVariables);
   if (!m_root) return CharValue::kInvalidValue;
   if (m_type == val::kCharParam) return m_root->GetCharValue();
   int v = GetIntValue();
@@ -285,7 +296,7 @@ char Value::GetCharValue() const {
 }
 
 int Value::GetEnumValue() const {
-  ContextVariable::EvaluationScope once;
+  ContextVariable::EvaluationScope once(m_readsVariables);
   if (!m_root) return EnumValue::kInvalidValue;
   if (m_type == val::kEnumParam) return m_root->GetEnumValue();
   int v = GetIntValue();

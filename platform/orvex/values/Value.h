@@ -75,6 +75,8 @@ public:
   // The same in SI, for comparisons and keys.
   double GetSIValue() const;
   AComplex<double> GetSIComplexValue() const;
+  // The same for a caller that holds an evaluation scope of output variables open.
+  AComplex<double> GetSIComplexValueInOpenScope() const;
 
   // No variable, quantity, output-variable or dataset leaf; empty and invalid values count as constant.
   bool IsConstant() const;
@@ -109,6 +111,7 @@ private:
   val::ParameterType m_type = val::kNoParam;
   int m_depth = 1;                    // as the compiler counted them
   int m_height = 1;
+  bool m_readsVariables = false;      // the tree holds an output variable's leaf
   Units::FullUnitType m_units;        // as given
   AString m_text;
   bool m_fromText = false;
