@@ -31,6 +31,17 @@ protected:
     return fresh;
   }
 
+  // A trace of S11 over all of Freq, in those families, its name not tied to its expression.
+  std::unique_ptr<rep::TraceDefinition> TraceOverFreq(const AString& name,
+                                                      const std::vector<VariableValuesDefParams>& families = {}) {
+    SubsweepDefParamsContainer subsweeps;
+    subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq", 1));
+    return std::make_unique<rep::TraceDefinition>(Mgr(), name, std::vector<AString>{L"S11"},
+                                                  DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
+                                                  rep::PointsetDefinition(subsweeps, families), ExtTraceInfo(), 1,
+                                                  false, nullptr);
+  }
+
   // What `mgr` holds, written and read into another fresh manager, which writes the same text.
   std::unique_ptr<rep::ReportManager> ExpectWrittenAlikeAfterARead(rep::ReportManager& mgr) {
     io::CBlock written(L"Project");
@@ -524,13 +535,8 @@ TEST_F(ProjectBlockTest, EveryFamilyOfAPointSetSurvivesTheLoad) {
   std::vector<std::unique_ptr<rep::TraceDefinition>> traces;
   std::vector<rep::IBaseTraceDefinition*> held;
   for (size_t count : {0u, 1u, 2u, 3u, 5u}) {
-    SubsweepDefParamsContainer subsweeps;
-    subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq", 1));
-    const std::vector<VariableValuesDefParams> families(all.begin(), all.begin() + count);
-    traces.push_back(std::make_unique<rep::TraceDefinition>(
-        Mgr(), AString(std::to_wstring(count) + L" families"), std::vector<AString>{L"S11"},
-        DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
-        rep::PointsetDefinition(subsweeps, families), ExtTraceInfo(), 1, false, nullptr));
+    traces.push_back(TraceOverFreq(AString(std::to_wstring(count) + L" families"),
+                                   std::vector<VariableValuesDefParams>(all.begin(), all.begin() + count)));
     held.push_back(traces.back().get());
   }
   const long r = AddReport(L"Families", held);
@@ -791,12 +797,7 @@ TEST_F(ProjectBlockTest, AReportWithoutIDBesideOneAtTheTopGetsAFreeID) {
 // place, which the next save writes; the read says the project was not read whole, and the user
 // is told which trace of which report.
 TEST_F(ProjectBlockTest, ATraceReadInPartIsTold) {
-  SubsweepDefParamsContainer subsweeps;
-  subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq", 1));
-  auto t = std::make_unique<rep::TraceDefinition>(Mgr(), L"T", std::vector<AString>{L"S11"},
-                                                  DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
-                                                  rep::PointsetDefinition(subsweeps, {}), ExtTraceInfo(), 1, false,
-                                                  nullptr);
+  auto t = TraceOverFreq(L"T");
   auto u = MakeTrace({L"y"}, L"U");
   AddReport(L"R", {u.get(), t.get()});
   io::CBlock project(L"Project");
@@ -844,12 +845,7 @@ TEST_F(ProjectBlockTest, ATraceReadInPartIsTold) {
 // A family key that does not read is told by the project's read, naming the trace, and kept in its
 // place for the save.
 TEST_F(ProjectBlockTest, AFamilyKeyThatDoesNotReadIsToldAndSaved) {
-  SubsweepDefParamsContainer subsweeps;
-  subsweeps.PushBackAndOwn(new RegularSubsweepDefParams(L"Freq", 1));
-  auto t = std::make_unique<rep::TraceDefinition>(Mgr(), L"T", std::vector<AString>{L"S11"},
-                                                  DesignSolutionDefinition(100, 10, ReportTypeSolutionDefinition(1)),
-                                                  rep::PointsetDefinition(subsweeps, {}), ExtTraceInfo(), 1, false,
-                                                  nullptr);
+  auto t = TraceOverFreq(L"T");
   AddReport(L"R", {t.get()});
   io::CBlock project(L"Project");
   ASSERT_EQ(io::kNoError, Mgr().DoDataExchange(project, false));
