@@ -3,7 +3,8 @@
 
     bench/figures_table.py run1/figures.txt run2/figures.txt run3/figures.txt
 
-Prints, row by row of the table, each figure as the README gives it: ratios as the median of the
+Prints a line of what the machine charges (MachineBench's figures), then a line per row of the table,
+in the table's order, each figure as the README gives it: ratios as the median of the
 runs with their lowest and highest, times, rates and page faults as the median of the runs. A figure
 that a run did not print is left out of that run; one that no run printed is shown as missing.
 """
@@ -92,6 +93,9 @@ def figures_of(text):
     grab(v, ("gr_save_mb", "gr_save", "gr_raw_save"),
          r"save of \d+ reports \({0} MB\) in a fresh process \(median of 5\): {0} ms, the same bytes saved raw {0} ms"
          .format(NUMBER), g, 1, 2, 3)
+
+    # The growth cases' closing table: time per item at both sizes and their ratio.
+    grab(v, ("gr_ids_small", "gr_ids_large"), r"^BM_ReadRepeatedIDsAtTop\s+{0}\s+{0}\s+{0}$".format(NUMBER), g, 1, 2)
 
     x = s.get("TracesByIDBench", "")
     for case, key in (("BM_WriteTracesWithData", "tr_data"), ("BM_WriteReportBlock", "tr_block"),
@@ -197,6 +201,8 @@ def main(paths):
         ratio_text(runs, "c_read", "c_raw_read"))
     row("cache read repeated", ms("c_again", 0), "fread " + ms("c_raw_again", 0), ratio_text(runs, "c_again", "c_raw_again"),
         "minor files read " + ms("c_minor_read", 0) + ", decoded " + ms("c_minor_decode", 0))
+    row("cache read of 1 000 quantities", "checked " + ms("c_many_checked", 0), "unchecked " + ms("c_many", 0),
+        ratio_text(runs, "c_many_checked", "c_many"))
     row("numbers warm (rates)", value_text(runs, "br_numbers", " MB/s", 0), "from_chars " + value_text(runs, "br_fromchars", " MB/s", 0),
         ratio_text(runs, "br_numbers", "br_fromchars"))
     row("numbers first (rates)", ms("br_numbers_first"), "from_chars " + ms("br_fromchars_first"),
@@ -209,6 +215,8 @@ def main(paths):
         ratio_text(runs, "gr_first", "gr_second"))
     row("growth first save", ms("gr_save", 0), value_text(runs, "gr_save_mb", " MB", 0), "raw " + ms("gr_raw_save", 0),
         ratio_text(runs, "gr_save", "gr_raw_save"))
+    row("growth: repeated IDs read with none left", "10 000 traces: " + value_text(runs, "gr_ids_large", " ns per trace", 0),
+        "1 000: " + value_text(runs, "gr_ids_small", " ns per trace", 0), ratio_text(runs, "gr_ids_large", "gr_ids_small"))
     for key, label in (("tr_data", "traces with data"), ("tr_block", "traces report block"), ("tr_delete", "traces delete")):
         # ns per trace at 4 000 and 40 000 traces: the times of the whole work at each size.
         for r in runs:
@@ -230,24 +238,22 @@ def main(paths):
             "faults per trace " + value_text(runs, key + "_small_faults", "", 2) + ", then " +
             value_text(runs, key + "_large_faults", "", 2))
     row("composite", ms("cp_composite"), "plain " + ms("cp_plain"), ratio_text(runs, "cp_composite", "cp_plain"))
-    for depth in ("20", "40"):
-        row("output variables at depth " + depth, "doubling " + value_text(runs, "ov_double_" + depth, " ns", 0),
-            "once " + value_text(runs, "ov_single_" + depth, " ns", 0),
-            ratio_text(runs, "ov_double_" + depth, "ov_single_" + depth))
+    row("output variables", *("depth {}: doubling {}, once {}, {}".format(
+        depth, value_text(runs, "ov_double_" + depth, " ns", 0), value_text(runs, "ov_single_" + depth, " ns", 0),
+        ratio_text(runs, "ov_double_" + depth, "ov_single_" + depth)) for depth in ("20", "40")))
     for key, label, unit, scale in (("oe_create", "output variables created one by one", " ms", 0.1),
                                     ("oe_edit", "output variables: a create, two edits and a delete beside", " µs", 1.0),
                                     ("oe_read", "output variables read", " ms", 0.1)):
         row(label, "1 000: " + value_text(runs, key + "_1000", unit, 2), "100: " + value_text(runs, key + "_100", unit, 2),
             ratio_text(runs, key + "_1000", key + "_100", scale))
-    row("cache read of 1 000 quantities", "checked " + ms("c_many_checked", 0), "unchecked " + ms("c_many", 0),
-        ratio_text(runs, "c_many_checked", "c_many"))
     row("statistics (rates)", ms("st_engine"), "numpy " + ms("st_numpy"), ratio_text(runs, "st_numpy", "st_engine"))
     row("histogram (rates)", ms("hi_engine", 2), "numpy " + ms("hi_numpy", 2), ratio_text(runs, "hi_numpy", "hi_engine"),
         "counts the same in {} of {} runs".format(sum(1 for r in runs if r.get("hi_same")), len(runs)))
-    row("import (rates)", value_text(runs, "im_engine", " MB/s", 0), value_text(runs, "im_engine_faults", " faults per MB", 0),
-        "round_trip " + value_text(runs, "im_rt", " MB/s", 1), value_text(runs, "im_rt_faults", " faults per MB", 0),
-        ratio_text(runs, "im_engine", "im_rt"), "default " + value_text(runs, "im_default", " MB/s", 0),
-        ratio_text(runs, "im_engine", "im_default"))
+    row("import against round_trip (rates)", value_text(runs, "im_engine", " MB/s", 0),
+        value_text(runs, "im_engine_faults", " faults per MB", 0), "round_trip " + value_text(runs, "im_rt", " MB/s", 1),
+        value_text(runs, "im_rt_faults", " faults per MB", 0), ratio_text(runs, "im_engine", "im_rt"))
+    row("import against the default (rates)", value_text(runs, "im_engine", " MB/s", 0),
+        "default " + value_text(runs, "im_default", " MB/s", 0), ratio_text(runs, "im_engine", "im_default"))
     print("\n".join(rows))
 
 

@@ -54,7 +54,7 @@ row() {
       --benchmark_repetitions=5 ;;
     cache) run "$bin/SimValueCacheFilesBench" ;;
     blockread) run "$bin/BlockReadBench" --benchmark_filter='BM_Numbers|BM_ProjectFread|BM_ProjectRead' --benchmark_repetitions=3 ;;
-    growth) run "$bin/LinearGrowthBench" --benchmark_filter='BM_ReportsWrite' ;;
+    growth) run "$bin/LinearGrowthBench" --benchmark_filter='BM_ReportsWrite|BM_ReadRepeatedIDsAtTop' ;;
     traces) run "$bin/TracesByIDBench" ;;
     naming) run "$bin/TraceNamingBench" ;;
     composite) run "$bin/CompositePopulationBench" --benchmark_filter='BM_CompositeTrace|BM_ThreePlainTraces' \
