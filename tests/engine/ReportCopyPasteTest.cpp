@@ -76,6 +76,15 @@ protected:
     return *dynamic_cast<const rep::TraceDefinition*>(traces.front());
   }
 
+  // The point set of a computed trace as a project writes it.
+  static io::CBlock PointsetWritten(const rep::BaseTraceDefinition* t) {
+    io::CBlock block(L"P");
+    const_cast<rep::TraceDefinition*>(dynamic_cast<const rep::TraceDefinition*>(t))
+        ->GetPointsetDefinitionForEdit()
+        ->DoDataExchange(block, false);
+    return block;
+  }
+
   // Each trace of the report as its name followed by its expressions.
   std::vector<std::vector<AString>> NamesAndExpressions(reptest::PasteDesign& d, long reportID) {
     std::vector<std::vector<AString>> out;
@@ -395,12 +404,7 @@ TEST_F(ReportCopyPasteTest, ATracePastedIntoItsOwnDesignSelectsTheSamePoints) {
   const auto* copy = dynamic_cast<const rep::TraceDefinition*>(traces.back());
   EXPECT_NE(original->GetID(), copy->GetID());
   EXPECT_EQ(original->GetDesignSolutionDefinition(), copy->GetDesignSolutionDefinition());
-  const auto written = [](const rep::TraceDefinition* t) {
-    io::CBlock block(L"P");
-    const_cast<rep::TraceDefinition*>(t)->GetPointsetDefinitionForEdit()->DoDataExchange(block, false);
-    return block;
-  };
-  EXPECT_EQ(written(original), written(copy));
+  EXPECT_EQ(PointsetWritten(original), PointsetWritten(copy));
   EXPECT_TRUE(Messages().Posted().empty());
 }
 
@@ -433,16 +437,9 @@ TEST_F(ReportCopyPasteTest, APointsetWithBothContainersPastesByteForByte) {
   cmd.EndDo();
   const auto& traces = m_a.Report(source).GetTraces();
   ASSERT_EQ(2u, traces.size());
-  const auto written = [](const rep::BaseTraceDefinition* t) {
-    io::CBlock block(L"P");
-    const_cast<rep::TraceDefinition*>(dynamic_cast<const rep::TraceDefinition*>(t))
-        ->GetPointsetDefinitionForEdit()
-        ->DoDataExchange(block, false);
-    return block;
-  };
-  const io::CBlock original = written(traces.front());
+  const io::CBlock original = PointsetWritten(traces.front());
   ASSERT_NE(nullptr, original.FindBlock(L"SpecifiableSubsweepsIfInFamilies"));
-  EXPECT_EQ(original, written(traces.back()));
+  EXPECT_EQ(original, PointsetWritten(traces.back()));
   EXPECT_TRUE(Messages().Posted().empty());
 }
 
@@ -493,14 +490,7 @@ TEST_F(ReportCopyPasteTest, ATraceOverASynchronizedSubsweepPastesWithItsPointSet
 
   const auto& traces = m_a.Report(source).GetTraces();
   ASSERT_EQ(2u, traces.size()) << "pasted into its own report";
-  const auto written = [](const rep::BaseTraceDefinition* t) {
-    io::CBlock block(L"P");
-    const_cast<rep::TraceDefinition*>(dynamic_cast<const rep::TraceDefinition*>(t))
-        ->GetPointsetDefinitionForEdit()
-        ->DoDataExchange(block, false);
-    return block;
-  };
-  EXPECT_EQ(written(traces.front()), written(traces.back()));
+  EXPECT_EQ(PointsetWritten(traces.front()), PointsetWritten(traces.back()));
   ASSERT_EQ(1u, m_b.Report(target).GetTraces().size()) << "pasted into the other design";
   const SynchronizedSubsweepDefParams* pasted = synchronizedOf(m_b.Report(target).GetTraces().front());
   ASSERT_NE(nullptr, pasted);
