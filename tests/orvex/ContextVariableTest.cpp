@@ -233,6 +233,31 @@ TEST(ContextVariable, EachVariableIsEvaluatedOncePerEvaluation) {
   for (auto& v : chain) v->Deactivate();
 }
 
+// K reads M through a value of its own, which opens no evaluation of its own inside V+K+V.
+TEST(ContextVariable, ValuesNestedInAnEvaluationKeepItsVariablesOnce) {
+  CountingParser p;
+  Quantity* q = p.AddQuantity(L"Q");
+  p.SetNumber(q, AComplex<double>(1.5, 0.0));
+  p.SetNumber(p.AddQuantity(L"N", val::kIntParam), AComplex<double>(3.0, 0.0));
+  ContextVariable v = MakeVariable(L"V", L"Q*2");
+  ContextVariable m = MakeVariable(L"M", L"N");
+  ContextVariable k = MakeVariable(L"K", L"M");
+  for (ContextVariable* each : {&v, &m, &k}) {
+    p.AddOutputVariable(each);
+    ASSERT_TRUE(each->Activate(&p, nullptr));
+  }
+  ASSERT_EQ(val::kIntParam, k.GetParameterType());
+  InstalledParserScope installed(&p);
+  const Value top(L"V+K+V", Units::kNoUnit);
+  EXPECT_EQ(9.0, top.GetValue());
+  EXPECT_EQ(2, p.reads) << "Q once, N once";
+  p.SetNumber(q, AComplex<double>(2.0, 0.0));
+  EXPECT_EQ(11.0, top.GetValue());
+  EXPECT_EQ(4, p.reads);
+  EXPECT_EQ(4.0, v.GetValue()) << "nothing is kept past one evaluation";
+  for (ContextVariable* each : {&k, &m, &v}) each->Deactivate();
+}
+
 TEST(ContextVariable, WalksVisitEachVariableOnce) {
   Parser p;
   p.AddQuantity(L"Q");

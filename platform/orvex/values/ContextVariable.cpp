@@ -31,8 +31,8 @@ int g_room = ExpressionParser::kMaxNestingDepth;
 // Enters an expression `height` levels high for its lifetime, when there is room for it.
 class NestingScope {
 public:
-  explicit NestingScope(int height) : m_saved(g_room), m_entered(height <= g_room) {
-    if (m_entered) g_room -= height;
+  explicit NestingScope(int height) : m_saved(g_room), m_entered(m_saved - height >= 0) {
+    if (m_entered) g_room = m_saved - height;
   }
   ~NestingScope() { g_room = m_saved; }
   bool Entered() const { return m_entered; }
@@ -44,8 +44,7 @@ private:
 
 }  // namespace
 
-int ContextVariable::EvaluationScope::s_open = 0;
-unsigned long ContextVariable::EvaluationScope::s_serial = 0;
+unsigned long ContextVariable::EvaluationScope::s_serial = 1;
 
 ContextVariable::ContextVariable(const AString& name) : m_name(name) {}
 
@@ -127,19 +126,29 @@ inline T ContextVariable::Read(T invalid, F read) const {
   return read(*m_active);
 }
 
-inline AComplex<double> ContextVariable::EvaluateSI() const {
-  EvaluationScope scope(!EvaluationScope::IsOpen());
-  if (m_evaluatedIn == EvaluationScope::Serial()) return m_evaluatedSI;
+inline AComplex<double> ContextVariable::EvaluateIn(unsigned long serial) const {
   // Kept only when evaluated: neither a cycle nor a refusal for want of room is, so that a use
   // elsewhere meets its own.
-  return Read(AComplex<double>(kNaN, kNaN), [this](const Value& v) {
+  return Read(AComplex<double>(kNaN, kNaN), [this, serial](const Value& v) {
     m_evaluatedSI = v.GetSIComplexValueInOpenScope();
-    m_evaluatedIn = EvaluationScope::Serial();
+    m_evaluatedIn = serial;
     return m_evaluatedSI;
   });
 }
 
-double ContextVariable::GetValue() const { return GetComplexValue().real(); }
+inline AComplex<double> ContextVariable::EvaluateSI() const {
+  const unsigned long serial = EvaluationScope::Serial();
+  if (m_evaluatedIn == serial) return m_evaluatedSI;
+  if (EvaluationScope::IsOpen()) return EvaluateIn(serial);
+  EvaluationScope outermost;
+  return EvaluateIn(EvaluationScope::Serial());
+}
+
+// Converts the real part alone: each link of a chain of variables is read here.
+double ContextVariable::GetValue() const {
+  const double si = EvaluateSI().real();
+  return Units::ConvertFromSI(si, GetUnits());
+}
 
 AComplex<double> ContextVariable::GetComplexValue() const {
   const AComplex<double> si = EvaluateSI();

@@ -20,23 +20,24 @@ public:
   // that value to every use: one evaluation stays at one point, and a variable used twice by each
   // of a chain of variables would otherwise be evaluated twice as often at every link.
   // Costs a test where nothing is opened: a value that reads no variable opens none.
+  // Only the outermost opens: the serial turns even when it opens and odd again when it closes,
+  // so one load tells a variable both whether a scope is open and whether its kept value is of it.
   class ORVEX_API EvaluationScope {
   public:
-    explicit EvaluationScope(bool open = true) : m_open(open) {
-      if (m_open && s_open++ == 0) ++s_serial;
+    explicit EvaluationScope(bool open = true) : m_open(open && !IsOpen()) {
+      if (m_open) ++s_serial;
     }
     ~EvaluationScope() {
-      if (m_open) --s_open;
+      if (m_open) ++s_serial;
     }
     EvaluationScope(const EvaluationScope&) = delete;
     EvaluationScope& operator=(const EvaluationScope&) = delete;
-    // Names the outermost scope open now.
+    // Names the outermost scope open now; while none is, a serial that no kept value holds.
     static unsigned long Serial() { return s_serial; }
-    static bool IsOpen() { return s_open != 0; }
+    static bool IsOpen() { return (s_serial & 1) == 0; }
 
   private:
     bool m_open;
-    static int s_open;
     static unsigned long s_serial;
   };
 
@@ -95,6 +96,8 @@ private:
   void TakeParse(std::unique_ptr<Value> value);
   // The active expression's value in SI, once per evaluation scope.
   AComplex<double> EvaluateSI() const;
+  // EvaluateSI where the scope `serial` is open and the value is not yet kept for it.
+  AComplex<double> EvaluateIn(unsigned long serial) const;
   // `read` of the active expression, or `invalid` where it cannot be evaluated.
   template <class T, class F>
   T Read(T invalid, F read) const;
@@ -108,6 +111,6 @@ private:
   mutable bool m_busy = false;     // evaluation or message passing in progress
   int m_depth = 0;
   int m_height = 0;  // of the active parse alone
-  mutable unsigned long m_evaluatedIn = 0;  // the evaluation scope that m_evaluatedSI belongs to
+  mutable unsigned long m_evaluatedIn = 0;  // the evaluation scope that m_evaluatedSI belongs to; 0: none
   mutable AComplex<double> m_evaluatedSI;
 };
