@@ -7,7 +7,10 @@
 #include "ConcreteTraceDataFuzzEntry.h"
 #include "Gravik/IReportManager.h"
 #include "TraceDataContent.h"
+#include "reports/PointsetDefinition.h"
+#include "reports/ReportDefinition.h"
 #include "reports/ReportManager.h"
+#include "reports/TraceDefinition.h"
 #include "reports/ReportManagerFactory.h"
 #include "orvex/core/Assert.h"
 #include "orvex/io/BlockFile.h"
@@ -52,6 +55,20 @@ io::ReadError Exchange(rep::IReportManager& mgr, io::CBlock& project, bool read)
   return dynamic_cast<io::CStreamio_block_object&>(mgr).DoDataExchange(project, read);
 }
 
+// A family key that did not read is kept for the save, so the written form tells it again.
+bool HoldsUnreadFamilyKeys(const rep::IReportManager& mgr) {
+  const auto* manager = dynamic_cast<const rep::ReportManager*>(&mgr);
+  if (!manager) return false;
+  for (const rep::ReportDefinition* report : manager->GetReports())
+    for (const rep::BaseTraceDefinition* trace : report->GetTraces()) {
+      const auto* computed = dynamic_cast<const rep::TraceDefinition*>(trace);
+      const auto* pointset =
+          computed ? dynamic_cast<const rep::PointsetDefinition*>(computed->GetPointsetDefinition()) : nullptr;
+      if (pointset && !pointset->GetUnreadFamilyKeys().empty()) return true;
+    }
+  return false;
+}
+
 std::string Written(rep::IReportManager& mgr) {
   io::CBlock project(L"Project");
   Exchange(mgr, project, false);
@@ -79,7 +96,7 @@ int FuzzProject(const uint8_t* data, size_t size) {
   ORVEX_ASSERT(parsed);
   std::unique_ptr<rep::IReportManager> fresh = factory.CreateReportManager(&host.owner);
   const io::ReadError rereadStatus = Exchange(*fresh, again, true);
-  ORVEX_ASSERT(rereadStatus==io::kNoError);
+  ORVEX_ASSERT(rereadStatus == io::kNoError || (rereadStatus == io::kConversionFailed && HoldsUnreadFamilyKeys(*first)));
   const std::string third = Written(*fresh);
   // The written form reads back as the reports and traces that were read from the input, and is
   // written the same again.
