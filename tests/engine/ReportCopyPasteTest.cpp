@@ -1,5 +1,6 @@
 // Copy and paste of reports and traces through the clipboard block, within a design and into another.
 #include <algorithm>
+#include <list>
 #include <map>
 #include <set>
 
@@ -74,6 +75,16 @@ protected:
     const auto& traces = d.Report(reportID).GetTraces();
     EXPECT_EQ(1u, traces.size());
     return *dynamic_cast<const rep::TraceDefinition*>(traces.front());
+  }
+
+  // Copies every trace of the report in design A and pastes them into it again.
+  const std::list<rep::BaseTraceDefinition*>& PasteAllTracesIntoTheirReport(long source) {
+    io::CBlock clipboard = CopyAllTraces(source);
+    refhost::RecordingPasteListener listener;
+    VelmorCommand cmd;
+    EXPECT_TRUE(m_a.mgr->PasteTraces(source, clipboard, &listener, &cmd));
+    cmd.EndDo();
+    return m_a.Report(source).GetTraces();
   }
 
   // The point set of a computed trace as a project writes it.
@@ -393,12 +404,7 @@ TEST_F(ReportCopyPasteTest, EveryTraceOfReportsOfSeveralTracesArrives) {
 
 TEST_F(ReportCopyPasteTest, ATracePastedIntoItsOwnDesignSelectsTheSamePoints) {
   const long source = AddSourceReport();
-  io::CBlock clipboard = CopyAllTraces(source);
-  refhost::RecordingPasteListener listener;
-  VelmorCommand cmd;
-  ASSERT_TRUE(m_a.mgr->PasteTraces(source, clipboard, &listener, &cmd));
-  cmd.EndDo();
-  const auto& traces = m_a.Report(source).GetTraces();
+  const auto& traces = PasteAllTracesIntoTheirReport(source);
   ASSERT_EQ(2u, traces.size());
   const auto* original = dynamic_cast<const rep::TraceDefinition*>(traces.front());
   const auto* copy = dynamic_cast<const rep::TraceDefinition*>(traces.back());
@@ -430,12 +436,7 @@ TEST_F(ReportCopyPasteTest, APointsetWithBothContainersPastesByteForByte) {
   rep::TraceDefinition trace(*m_a.mgr, L"T", {L"S11"}, m_a.Dsd(10), pointset, ExtTraceInfo(),
                              m_a.owner.GetDesignInstanceID(), false, nullptr);
   const long source = m_a.AddReport(L"R", {&trace});
-  io::CBlock clipboard = CopyAllTraces(source);
-  refhost::RecordingPasteListener listener;
-  VelmorCommand cmd;
-  ASSERT_TRUE(m_a.mgr->PasteTraces(source, clipboard, &listener, &cmd));
-  cmd.EndDo();
-  const auto& traces = m_a.Report(source).GetTraces();
+  const auto& traces = PasteAllTracesIntoTheirReport(source);
   ASSERT_EQ(2u, traces.size());
   const io::CBlock original = PointsetWritten(traces.front());
   ASSERT_NE(nullptr, original.FindBlock(L"SpecifiableSubsweepsIfInFamilies"));
